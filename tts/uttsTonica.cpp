@@ -25,6 +25,8 @@ bool is_accented_vowel(unsigned char c) {
   }
 }
 
+bool is_tilde_vowel(unsigned char c) { return c == 0xE3 || c == 0xF5; }  // ã õ
+
 bool is_plain_vowel(unsigned char c) {
   switch (c) {
     case 'a': case 'e': case 'i': case 'o': case 'u': case 'w': case 'y': case 0xFC:  // ü
@@ -36,6 +38,19 @@ bool is_plain_vowel(unsigned char c) {
 
 bool is_aeo(unsigned char c) { return c == 'a' || c == 'e' || c == 'o'; }
 bool is_gq(unsigned char c) { return c == 'g' || c == 'q'; }
+
+bool is_consonant_letter(unsigned char c) {
+  return c >= 'b' && c <= 'z' && !is_plain_vowel(c);
+}
+
+// An i or u after a vowel that sits before nh or before m/n closing its syllable is a
+// syllable of its own and carries the stress (ainda, rainha, caindo, incluindo).
+bool is_hiatus_vowel(const std::string& w, int r) {
+  size_t after = static_cast<size_t>(r);  // index of the letter after position r
+  if (after + 1 >= w.size()) return false;
+  unsigned char n = static_cast<unsigned char>(w[after]);
+  return (n == 'n' || n == 'm') && is_consonant_letter(static_cast<unsigned char>(w[after + 1]));
+}
 
 enum class Scan { s0, s1, s2, s3, s4, s5, s10, s20, s21, s30, s40 };
 
@@ -53,10 +68,18 @@ int scan_plain_word(const std::string& w) {
         else if (c == 'i') { r = here; state = Scan::s20; }
         else if (c == 's') {}
         else if (c == 'm') state = Scan::s40;
+        // -ens is read like -em: homens, viagens
+        else if (c == 'n' && here >= 2 && w[here - 2] == 'e') state = Scan::s40;
         else state = Scan::s30;
         break;
       case Scan::s1:
-        if (c == 'u') state = Scan::s4;
+        // an i between vowels is a glide: the stress is on the vowel before it (praia, maio,
+        // apoio), unless that vowel is the silent u of gu/qu (guia)
+        if (c == 'i' && here >= 2 && (is_aeo(static_cast<unsigned char>(w[here - 2])) ||
+                                      (w[here - 2] == 'u' && !(here >= 3 && is_gq(static_cast<unsigned char>(w[here - 3])))))) {
+          r = here - 1;
+          stop = true;
+        } else if (c == 'u') state = Scan::s4;
         else if (is_plain_vowel(c)) { r = here; stop = true; }
         else state = Scan::s2;
         break;
@@ -65,7 +88,8 @@ int scan_plain_word(const std::string& w) {
         else if (c == 'i' || c == 'u') { r = here; state = Scan::s3; }
         break;
       case Scan::s3:
-        if (is_aeo(c)) { r = here; stop = true; }
+        if ((is_aeo(c) || c == 'u') && is_hiatus_vowel(w, r)) stop = true;
+        else if (is_aeo(c)) { r = here; stop = true; }
         else if (c == 'u') state = Scan::s5;
         else stop = true;
         break;
@@ -82,7 +106,8 @@ int scan_plain_word(const std::string& w) {
         stop = true;
         break;
       case Scan::s20:
-        if (is_aeo(c)) r = here;
+        // a falling diphthong closes the scan on its vowel (pai, reais, continuei)
+        if (is_aeo(c)) { r = here; stop = true; }
         else if (c == 'u') state = Scan::s21;
         else stop = true;
         break;
@@ -109,12 +134,19 @@ int scan_plain_word(const std::string& w) {
 int tonic_position(std::string_view word) {
   std::string w(word);
   for (char& c : w) c = static_cast<char>(lower_pt(static_cast<unsigned char>(c)));
+  // An acute or circumflex marks the stress even before a tilde (órgão, bênção, ímã).
   bool plain = false;
+  int tilde = 0;
   for (int i = static_cast<int>(w.size()); i >= 1; --i) {
     unsigned char c = static_cast<unsigned char>(w[i - 1]);
-    if (is_accented_vowel(c)) return i;
+    if (is_tilde_vowel(c)) {
+      if (!tilde) tilde = i;
+    } else if (is_accented_vowel(c)) {
+      return i;
+    }
     if (is_plain_vowel(c)) plain = true;
   }
+  if (tilde) return tilde;
   if (!plain) return 0;
   return scan_plain_word(w);
 }

@@ -17,7 +17,7 @@ TEST(G2pTonic, PositionsOfTheTable) {
       {"caf\xE9", 4},   // accented vowel
       {"CAF\xC9", 4},   // upper case is lowered first
       {"\xE2nimo", 1},  // the accent wins over the scan
-      {"\xF3rg\xE3o", 4},  // the rightmost accent
+      {"\xF3rg\xE3o", 1},  // an acute before a tilde wins
       {"casa", 2},      // S0 -> S1 -> S2 -> stop on a
       {"casas", 2},     // a final s is skipped
       {"amor", 3},      // S30
@@ -36,6 +36,20 @@ TEST(G2pTonic, PositionsOfTheTable) {
       {"tatu", 4},      // S10 stop on a consonant
       {"mau", 2},       // S10 a
       {"homem", 2},
+      {"homens", 2},      // -ens like -em
+      {"itens", 1},
+      {"praia", 3},       // an i between vowels is a glide
+      {"apoio", 3},
+      {"cuia", 2},
+      {"guia", 3},        // but the u of gu is silent
+      {"reais", 3},       // a falling diphthong ends the scan
+      {"continuei", 8},
+      {"ainda", 2},       // i before n and a consonant, or nh, is a syllable
+      {"rainha", 3},
+      {"incluindo", 6},
+      {"quinta", 3},
+      {"b\xEAn\xE7\xE3o", 2},  // the circumflex before the tilde
+      {"cora\xE7\xE3o", 6},
       {"show", 3},      // w in S0 takes the other row
       {"ay", 1},        // y is a plain vowel: S30 stops on a
       {"prt", 0},       // no vowel at all
