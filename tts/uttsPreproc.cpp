@@ -1,6 +1,7 @@
 // Text normalisation: numbers, signs, spelled words and abbreviations to plain words.
 #include "tts/uttsPreproc.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -123,8 +124,9 @@ void trim_trailing_blanks(std::string& s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
 }
 
-// One three-digit group; `inner_e` tells whether " e " was written inside it.
-std::string spell_group(int group, bool& inner_e) {
+// One three-digit group; `inner_e` tells whether " e " was written inside it. Feminine
+// groups say uma, duas and duzentas ... novecentas.
+std::string spell_group(int group, bool& inner_e, bool feminine = false) {
   inner_e = false;
   if (group == 0) return "";
   if (group == 100) return "cem";
@@ -132,6 +134,7 @@ std::string spell_group(int group, bool& inner_e) {
   std::string s;
   if (hundreds != 0) {
     s += kHundredWords[hundreds];
+    if (feminine && hundreds >= 2) s.replace(s.size() - 2, 2, "as");  // duzentas
     if (group % 100 == 0) return s;
     s += " e ";
     inner_e = true;
@@ -143,11 +146,17 @@ std::string spell_group(int group, bool& inner_e) {
     s += " e ";
     inner_e = true;
   }
-  if (units != 0) s += kUnitWords[units];
+  if (units != 0) {
+    if (feminine && units == 1) s += "uma";
+    else if (feminine && units == 2) s += "duas";
+    else s += kUnitWords[units];
+  }
   return s;
 }
 
-std::string spell_cardinal(uint64_t value) {
+// The thousands and the units groups agree with a feminine noun (duas mil e quinhentas
+// pessoas); millions and above are masculine nouns themselves (dois milh\365es de pessoas).
+std::string spell_cardinal(uint64_t value, bool feminine = false) {
   if (value == 0) return "zero";
   value %= kNumberLimit;
   int groups[5];
@@ -159,7 +168,7 @@ std::string spell_cardinal(uint64_t value) {
   bool inner[5];
   int last = -1;
   for (int g = 0; g < 5; ++g) {
-    words[g] = spell_group(groups[g], inner[g]);
+    words[g] = spell_group(groups[g], inner[g], feminine && g >= 3);
     if (groups[g] != 0) last = g;
   }
   std::string result;
@@ -178,21 +187,13 @@ std::string spell_cardinal(uint64_t value) {
   }
   if (result.compare(0, 6, "um mil") == 0 && result.compare(0, 7, "um milh") != 0)
     result.erase(0, 3);
+  else if (result.compare(0, 7, "uma mil") == 0)
+    result.erase(0, 4);
   trim_trailing_blanks(result);
   return result;
 }
 
-// Hours and the like: "uma", "duas" in place of the masculine last word.
-std::string feminine_cardinal(uint64_t value) {
-  std::string s = spell_cardinal(value);
-  auto ends_with = [&](std::string_view w) {
-    return s.size() >= w.size() && s.compare(s.size() - w.size(), w.size(), w) == 0 &&
-           (s.size() == w.size() || s[s.size() - w.size() - 1] == ' ');
-  };
-  if (ends_with("um")) s += 'a';
-  else if (ends_with("dois")) s.replace(s.size() - 4, 4, "duas");
-  return s;
-}
+std::string feminine_cardinal(uint64_t value) { return spell_cardinal(value, true); }
 
 // Reads a run of digits with `.` thousands separators, at most 15 digits; false when the
 // run is longer, so the caller can leave it to the number reader.
@@ -282,31 +283,41 @@ NumberRead read_number(std::string_view t, size_t& i) {
   return r;
 }
 
-std::string digits_singly(std::string_view digits) {
-  std::string s;
-  for (char d : digits) {
-    if (!s.empty()) s += ' ';
-    s += kUnitWords[d - '0'];
-  }
-  return s;
-}
-
 bool digits_at(std::string_view t, size_t i, size_t count) {
   for (size_t k = 0; k < count; ++k)
     if (!digit_at(t, i + k)) return false;
   return true;
 }
 
-// 123.456.789-09, read as dictated: digits one by one.
-bool read_cpf(std::string_view t, size_t& i, std::string& out) {
-  if (!(digits_at(t, i, 3) && byte_at(t, i + 3) == '.' && digits_at(t, i + 4, 3) &&
-        byte_at(t, i + 7) == '.' && digits_at(t, i + 8, 3) && byte_at(t, i + 11) == '-' &&
-        digits_at(t, i + 12, 2) && !digit_at(t, i + 14)))
-    return false;
-  out += digits_singly(t.substr(i, 3)) + " ponto " + digits_singly(t.substr(i + 4, 3)) +
-         " ponto " + digits_singly(t.substr(i + 8, 3)) + " tra\347o " +
-         digits_singly(t.substr(i + 12, 2)) + ' ';
-  i += 14;
+// Identity numbers (CPF 123.456.789-09, RG 12.345.678-9 or -X, CNPJ 12.345.678/0001-90):
+// digits with dots and a dash or a slash, read as dictated, one by one, never as an
+// amount with a minus.
+bool read_identity_number(std::string_view t, size_t& i, std::string& out) {
+  size_t j = i;
+  int dots = 0, dashes = 0;
+  while (digit_at(t, j)) {
+    while (digit_at(t, j)) ++j;
+    const unsigned char c = byte_at(t, j);
+    if ((c == '.' || c == '-' || c == '/') && digit_at(t, j + 1)) {
+      (c == '.' ? dots : dashes) += 1;
+      ++j;
+    } else if (c == '-' && (byte_at(t, j + 1) == 'X' || byte_at(t, j + 1) == 'x') &&
+               !is_letter(byte_at(t, j + 2)) && !digit_at(t, j + 2)) {
+      ++dashes;
+      j += 2;
+      break;
+    }
+  }
+  if (dots == 0 || dashes == 0 || j - i > 40) return false;
+  std::string s;
+  for (size_t k = i; k < j; ++k) {
+    const unsigned char c = byte_at(t, k);
+    if (!s.empty()) s += ' ';
+    s += is_digit(c) ? kUnitWords[c - '0'] : c == '.' ? "ponto" : c == '-' ? "tra\347o"
+         : c == '/' ? "barra" : "xis";
+  }
+  out += s + ' ';
+  i = j;
   return true;
 }
 
@@ -321,21 +332,41 @@ bool small_number(std::string_view t, size_t& i, size_t max, int& value) {
   return true;
 }
 
+std::string day_words(int day) { return day == 1 ? std::string("primeiro") : spell_cardinal(day); }
+
+// 15/03: day and month, when one of them has two digits (1/2 stays a fraction).
+bool read_day_and_month(std::string_view t, size_t& i, std::string& out) {
+  size_t j = i;
+  int day = 0, month = 0;
+  if (!small_number(t, j, 2, day) || byte_at(t, j) != '/') return false;
+  const size_t day_digits = j - i;
+  ++j;
+  const size_t month_start = j;
+  if (!small_number(t, j, 2, month) || (day_digits != 2 && j - month_start != 2)) return false;
+  const unsigned char after = byte_at(t, j);
+  if (after == '/' || is_letter(after) || (after == '.' && digit_at(t, j + 1)) ||
+      (after == ',' && digit_at(t, j + 1)))
+    return false;
+  if (day < 1 || day > 31 || month < 1 || month > 12) return false;
+  out += day_words(day) + " de " + kMonthNames[month] + ' ';
+  i = j;
+  return true;
+}
+
 // 25/12/2026 and 1/5/24: day, month name and year.
 bool read_date(std::string_view t, size_t& i, std::string& out) {
   size_t j = i;
   int day = 0, month = 0, year = 0;
   if (!small_number(t, j, 2, day) || byte_at(t, j) != '/') return false;
   ++j;
-  if (!small_number(t, j, 2, month) || byte_at(t, j) != '/') return false;
+  if (!small_number(t, j, 2, month) || byte_at(t, j) != '/') return read_day_and_month(t, i, out);
   ++j;
   const size_t year_start = j;
   if (!small_number(t, j, 4, year) || (j - year_start != 2 && j - year_start != 4)) return false;
   if (byte_at(t, j) == '/' || day < 1 || day > 31 || month < 1 || month > 12) return false;
   size_t y = year_start;
   const std::string year_words = read_number(t.substr(0, j), y).words;
-  out += (day == 1 ? std::string("primeiro") : spell_cardinal(day)) + " de " + kMonthNames[month] +
-         " de " + year_words + ' ';
+  out += day_words(day) + " de " + kMonthNames[month] + " de " + year_words + ' ';
   i = j;
   return true;
 }
@@ -379,36 +410,117 @@ bool ends_with_scale_word(const std::string& s) {
   return false;
 }
 
-// R$ 1.250,50: reais and centavos.
-bool read_money(std::string_view t, size_t& i, std::string& out) {
-  if (t.substr(i, 2) != "R$") return false;
-  size_t j = i + 2;
-  if (byte_at(t, j) == ' ') ++j;
-  uint64_t whole = 0;
-  if (!scan_grouped_integer(t, j, whole)) return false;
-  int cents = 0;
-  if (byte_at(t, j) == ',' && digit_at(t, j + 1)) {
-    if (digit_at(t, j + 2)) {
-      if (digit_at(t, j + 3)) return false;
-      cents = (byte_at(t, j + 1) - '0') * 10 + (byte_at(t, j + 2) - '0');
-      j += 3;
-    } else {
-      cents = (byte_at(t, j + 1) - '0') * 10;
-      j += 2;
+// The scale word (mil, milhões ...) after a blank at j: its length, 0 when there is none.
+size_t scale_word_at(std::string_view t, size_t j, std::string& word) {
+  if (byte_at(t, j) != ' ') return 0;
+  size_t k = j + 1;
+  while (is_letter(byte_at(t, k))) ++k;
+  const std::string w = fold_text(t.substr(j + 1, k - j - 1));
+  for (std::string_view scale : {"MIL", "MILH\303O", "MILH\325ES", "BILH\303O", "BILH\325ES",
+                                 "TRILH\303O", "TRILH\325ES"})
+    if (w == scale) {
+      word = std::string(t.substr(j + 1, k - j - 1));
+      for (char& c : word) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u >= 'A' && u <= 'Z') || (u >= 192 && u <= 222)) c = static_cast<char>(u + 32);
+      }
+      return k - j;
     }
+  return 0;
+}
+
+// An amount of money from j: 1.250,50 (units and cents), 2 milhões or 2,5 milhões (a scale
+// word after it: dois milhões de reais). `out` gets the words; j moves past the amount.
+bool read_amount(std::string_view t, size_t& j, const Currency& cur, std::string& out) {
+  size_t k = j;
+  uint64_t whole = 0;
+  if (!scan_grouped_integer(t, k, whole)) return false;
+  std::string fraction;
+  size_t after_fraction = k;
+  if (byte_at(t, k) == ',' && digit_at(t, k + 1)) {
+    after_fraction = k + 1;
+    while (digit_at(t, after_fraction) && after_fraction - k <= 15) ++after_fraction;
+    fraction = std::string(t.substr(k + 1, after_fraction - k - 1));
   }
+  std::string scale;
+  const size_t scale_len = scale_word_at(t, after_fraction, scale);
   std::string s;
+  if (scale_len) {
+    s = spell_cardinal(whole);
+    if (!fraction.empty()) {
+      size_t f = 0;
+      s += " v\355rgula " + read_number(fraction, f).words;
+    }
+    s += ' ' + scale;
+    if (s.compare(0, 6, "um mil") == 0 && scale == "mil") s.erase(0, 3);
+    s += scale == "mil" ? " " : " de ";
+    s += cur.many;
+    j = after_fraction + scale_len;
+    out += s + ' ';
+    return true;
+  }
+  int cents = 0;
+  if (!fraction.empty()) {
+    if (fraction.size() > 2) return false;
+    cents = (fraction[0] - '0') * 10 + (fraction.size() == 2 ? fraction[1] - '0' : 0);
+    k = after_fraction;
+  }
   if (whole != 0 || cents == 0) {
     s = spell_cardinal(whole);
     if (ends_with_scale_word(s)) s += " de";
-    s += whole == 1 ? " real" : " reais";
+    s += ' ' + (whole == 1 ? cur.one : cur.many);
   }
   if (cents != 0) {
     if (!s.empty()) s += " e ";
     s += spell_cardinal(static_cast<uint64_t>(cents)) + (cents == 1 ? " centavo" : " centavos");
   }
   out += s + ' ';
+  j = k;
+  return true;
+}
+
+const Currency kReal{"R$", "real", "reais"};
+
+// The currency whose symbol is written at i, longest symbol first; R$ when the data name none.
+const Currency* currency_at(const Abbreviations& a, std::string_view t, size_t i) {
+  if (a.currencies.empty()) return t.substr(i, 2) == "R$" ? &kReal : nullptr;
+  for (const Currency& c : a.currencies)
+    if (!c.symbol.empty() && t.substr(i, c.symbol.size()) == c.symbol) return &c;
+  return nullptr;
+}
+
+// R$ 1.250,50, US$ 10, € 20: the symbol, an optional blank and the amount.
+bool read_money(const Abbreviations& a, std::string_view t, size_t& i, std::string& out) {
+  const Currency* cur = currency_at(a, t, i);
+  if (!cur) return false;
+  // A symbol that ends a word (US$) must not be the tail of a longer word.
+  if (i > 0 && is_letter(byte_at(t, i - 1)) && is_letter(byte_at(t, i))) return false;
+  size_t j = i + cur->symbol.size();
+  if (byte_at(t, j) == ' ') ++j;
+  if (!digit_at(t, j) || !read_amount(t, j, *cur, out)) return false;
   i = j;
+  return true;
+}
+
+// 20 € and 20€: the amount, then the symbol.
+bool read_money_before_symbol(const Abbreviations& a, std::string_view t, size_t& i,
+                              std::string& out) {
+  if (a.currencies.empty()) return false;
+  size_t k = i;
+  uint64_t whole = 0;
+  if (!scan_grouped_integer(t, k, whole)) return false;
+  if (byte_at(t, k) == ',' && digits_at(t, k + 1, 1)) {
+    ++k;
+    while (digit_at(t, k)) ++k;
+  }
+  const size_t sign = byte_at(t, k) == ' ' ? k + 1 : k;
+  const Currency* cur = currency_at(a, t, sign);
+  if (!cur || is_letter(byte_at(t, sign))) return false;
+  size_t j = i;
+  std::string words;
+  if (!read_amount(t.substr(0, sign), j, *cur, words)) return false;
+  out += words;
+  i = sign + cur->symbol.size();
   return true;
 }
 
@@ -420,6 +532,10 @@ struct Scanner {
   // Where the last plainly read number ended, so a unit after it can be expanded.
   size_t number_end = std::string_view::npos;
   uint64_t number_value = 0;
+  // The word read last (upper-cased; the last word of an expansion) and whether it was
+  // written with a capital and small letters, as a name is: the context of roman numerals.
+  std::string previous_word;
+  bool previous_is_name = false;
 };
 
 std::string spell_word(std::string_view word) {
@@ -449,13 +565,15 @@ bool directly_after_number(const Scanner& s, size_t word_start) {
   return word_start == s.number_end || s.text[s.number_end] == ' ';
 }
 
-void scan_word(Scanner& s) {
+void note_word(Scanner& s, std::string_view source, std::string_view said);
+
+void scan_plain_word(Scanner& s) {
   const std::string_view t = s.text;
   const size_t start = s.pos;
   size_t j = start;
   while (j < t.size() && is_letter(byte_at(t, j))) {
     ++j;
-    if (byte_at(t, j) == '-') ++j;
+    if (byte_at(t, j) == '-' && !digit_at(t, j + 1)) ++j;  // not the hyphen of COVID-19
   }
   s.pos = j;
   const std::string_view word = t.substr(start, j - start);
@@ -499,23 +617,296 @@ void scan_word(Scanner& s) {
 
   if (!period || (j + 1 < t.size() && t[j + 1] != ' ')) {
     s.out += plain;
+    note_word(s, word, plain);
   } else if (expansion.empty()) {
     s.out += plain;
+    note_word(s, word, plain);
   } else if (j + 1 >= t.size()) {
     // The period ending the text also ends the sentence: it stays.
     s.out += expansion;
+    note_word(s, "", expansion);
   } else {
     s.out += expansion;
     s.pos = j + 1;
+    note_word(s, "", expansion);
   }
+}
+
+std::string spell_spaced(std::string_view word) {
+  std::string s;
+  for (char c : word) {
+    std::string name(trim(character_name(static_cast<unsigned char>(c))));
+    if (name.empty()) continue;
+    if (!s.empty()) s += ' ';
+    s += name;
+  }
+  return s;
+}
+
+bool is_capital_ascii(unsigned char c) { return c >= 'A' && c <= 'Z'; }
+
+bool all_capitals(std::string_view word) {
+  if (word.empty()) return false;
+  for (char c : word)
+    if (!is_capital_ascii(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+// A name as written in running text: a capital, then small letters (Pedro, João).
+bool looks_like_name(std::string_view word) {
+  if (word.size() < 2) return false;
+  const unsigned char first = byte_at(word, 0);
+  if (!(is_capital_ascii(first) || (first >= 192 && first <= 222))) return false;
+  for (size_t k = 1; k < word.size(); ++k) {
+    const unsigned char c = byte_at(word, k);
+    if (!((c >= 'a' && c <= 'z') || c >= 224 || c == '-')) return false;
+  }
+  return true;
+}
+
+// The value of a roman numeral written the usual way (XIV, not IIII or IL), else 0.
+int roman_value(std::string_view word) {
+  if (word.empty() || word.size() > 15) return 0;
+  auto digit = [](char c) {
+    switch (c) {
+      case 'I': return 1; case 'V': return 5; case 'X': return 10; case 'L': return 50;
+      case 'C': return 100; case 'D': return 500; case 'M': return 1000; default: return 0;
+    }
+  };
+  int value = 0;
+  for (size_t k = 0; k < word.size(); ++k) {
+    const int d = digit(word[k]);
+    if (d == 0) return 0;
+    const int next = k + 1 < word.size() ? digit(word[k + 1]) : 0;
+    value += d < next ? -d : d;
+  }
+  if (value <= 0 || value >= 4000) return 0;
+  static constexpr const char* kThousands[4] = {"", "M", "MM", "MMM"};
+  static constexpr const char* kHundreds[10] = {"", "C", "CC", "CCC", "CD", "D", "DC", "DCC", "DCCC", "CM"};
+  static constexpr const char* kTens[10] = {"", "X", "XX", "XXX", "XL", "L", "LX", "LXX", "LXXX", "XC"};
+  static constexpr const char* kUnits[10] = {"", "I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX"};
+  const std::string canonical = std::string(kThousands[value / 1000]) + kHundreds[value / 100 % 10] +
+                                kTens[value / 10 % 10] + kUnits[value % 10];
+  return canonical == word ? value : 0;
+}
+
+// The word that starts at i (letters and inner hyphens), possibly empty.
+std::string_view word_at(std::string_view t, size_t i) {
+  size_t j = i;
+  while (j < t.size() && (is_letter(byte_at(t, j)) || (byte_at(t, j) == '-' && is_letter(byte_at(t, j + 1))))) ++j;
+  return t.substr(i, j - i);
+}
+
+// The gender of the noun after a number: the data's list, then its endings, then the usual
+// rule (feminine in -a, -as). Plurals are tried as written and as singular.
+char noun_gender(const Abbreviations& a, std::string_view noun) {
+  if (noun.size() < 2) return 'm';
+  std::string w = fold_text(noun);
+  std::vector<std::string> forms = {w};
+  auto ends = [](const std::string& x, std::string_view tail) {
+    return x.size() > tail.size() && x.compare(x.size() - tail.size(), tail.size(), tail) == 0;
+  };
+  if (ends(w, "\325ES")) forms.push_back(w.substr(0, w.size() - 3) + "\303O");  // -ões: -ão
+  if (ends(w, "\303ES")) forms.push_back(w.substr(0, w.size() - 3) + "\303O");  // -ães: -ão
+  if (ends(w, "ES")) forms.push_back(w.substr(0, w.size() - 2));
+  if (ends(w, "S")) forms.push_back(w.substr(0, w.size() - 1));
+  for (const std::string& f : forms)
+    if (auto it = a.genders.find(f); it != a.genders.end()) return it->second;
+  for (const std::string& f : forms)
+    for (size_t k = 1; k + 1 < f.size(); ++k)
+      if (auto it = a.genders.find("-" + f.substr(k)); it != a.genders.end()) return it->second;
+  return ends(w, "A") || ends(w, "AS") ? 'f' : 'm';
+}
+
+// Roman numerals in context: after a word of the data (século XXI, capítulo IV), after a
+// name (Pedro II) or before a capitalised word (II Guerra); "MIX" and "CIVIL" elsewhere stay
+// words. Kings, popes and centuries take the ordinal up to ten, the cardinal above.
+bool read_roman(Scanner& s, std::string_view word, size_t end) {
+  const int value = roman_value(word);
+  if (value == 0) return false;
+  const std::string_view t = s.text;
+  char mode = 0;
+  if (auto it = s.abbreviations.roman_words.find(s.previous_word);
+      it != s.abbreviations.roman_words.end()) {
+    mode = it->second;
+    if (mode == 'n') return false;
+  }
+  std::string_view next;
+  if (byte_at(t, end) == ' ') next = word_at(t, end + 1);
+  std::string words;
+  if (mode == 'c')
+    words = spell_cardinal(value);
+  else if (mode == 'o')
+    words = value <= 10 ? ordinal_words(value, 'm') : spell_cardinal(value);
+  else if (value < 40 && looks_like_name(next))
+    words = ordinal_words(value, noun_gender(s.abbreviations, next));
+  else if (value < 40 && s.previous_is_name)
+    words = value <= 10 ? ordinal_words(value, 'm') : spell_cardinal(value);
+  else
+    return false;
+  s.out += words;
+  s.previous_word.clear();
+  s.previous_is_name = false;
+  return true;
+}
+
+// Whether the capitals make Portuguese syllables (ONU, FIFA, MIX) and so can be said as a
+// word; INSS, IBGE and DNA cannot and are spelled.
+bool pronounceable(std::string_view w) {
+  auto vowel = [](char c) { return c == 'A' || c == 'E' || c == 'I' || c == 'O' || c == 'U'; };
+  auto onset = [&](size_t i, size_t& len) {
+    static constexpr std::string_view kPairs[] = {"CH", "LH", "NH", "QU", "GU", "BR", "CR", "DR",
+                                                  "FR", "GR", "PR", "TR", "VR", "BL", "CL", "FL",
+                                                  "GL", "PL"};
+    for (std::string_view p : kPairs)
+      if (w.substr(i, 2) == p) { len = 2; return true; }
+    if (i < w.size() && std::string_view("BCDFGJLMNPRSTVXZ").find(w[i]) != std::string_view::npos) {
+      len = 1;
+      return true;
+    }
+    len = 0;
+    return true;  // no onset
+  };
+  // Positions reachable as syllable starts; at most a handful of letters.
+  std::vector<bool> start(w.size() + 1, false);
+  start[0] = true;
+  for (size_t i = 0; i < w.size(); ++i) {
+    if (!start[i]) continue;
+    size_t len = 0;
+    onset(i, len);
+    size_t n = i + len;
+    if (n >= w.size() || !vowel(w[n])) continue;
+    ++n;
+    if (n < w.size() && (w[n] == 'I' || w[n] == 'U') && !(n + 1 < w.size() && vowel(w[n + 1])))
+      start[n + 1] = true;  // with its glide (PAIS, SAUL)
+    start[n] = true;
+    if (n < w.size() && std::string_view("SRLMNZX").find(w[n]) != std::string_view::npos) {
+      start[n + 1] = true;
+      if (n + 2 == w.size() && w[n + 1] == 'S' && (w[n] == 'N' || w[n] == 'R')) start[n + 2] = true;
+    }
+  }
+  return start[w.size()];
+}
+
+void note_word(Scanner& s, std::string_view source, std::string_view said) {
+  const size_t blank = said.find_last_of(' ');
+  s.previous_word = fold_text(blank == std::string_view::npos ? said : said.substr(blank + 1));
+  s.previous_is_name = looks_like_name(source);
+}
+
+// a.C., d.C., p.ex.: letters and periods read whole from the abbreviations.
+bool read_dotted_abbreviation(Scanner& s, size_t start) {
+  const std::string_view t = s.text;
+  size_t j = start;
+  int groups = 0;
+  while (is_letter(byte_at(t, j))) {
+    size_t k = j;
+    while (is_letter(byte_at(t, k)) && k - j < 4) ++k;
+    if (is_letter(byte_at(t, k)) || byte_at(t, k) != '.') return false;
+    j = k + 1;
+    ++groups;
+  }
+  if (groups < 2) return false;
+  const std::string e = abbreviation_lookup(s.abbreviations, t.substr(start, j - start));
+  if (e.empty()) return false;
+  s.out += e;
+  // A period that ends the text ends the sentence too.
+  s.pos = j >= t.size() ? j - 1 : j;
+  note_word(s, "", e);
+  return true;
+}
+
+// A word inside an address after a period (gov.br, uol.com.br): country endings spelled,
+// the rest as written, never an abbreviation's expansion.
+bool read_address_part(Scanner& s, size_t start, std::string_view word) {
+  const std::string_view t = s.text;
+  if (start < 2 || t[start - 1] != '.' || !(is_letter(byte_at(t, start - 2)) || digit_at(t, start - 2)))
+    return false;
+  s.out += word.size() == 2 ? spell_spaced(word) : std::string(word);
+  note_word(s, "", "");
+  return true;
+}
+
+void scan_word(Scanner& s) {
+  const std::string_view t = s.text;
+  const size_t start = s.pos;
+  if (byte_at(t, start + 1) == '.' || (is_letter(byte_at(t, start + 1)) && byte_at(t, start + 2) == '.'))
+    if (read_dotted_abbreviation(s, start)) return;
+  size_t j = start;
+  while (j < t.size() && is_letter(byte_at(t, j))) {
+    ++j;
+    if (byte_at(t, j) == '-' && !digit_at(t, j + 1)) ++j;  // not the hyphen of COVID-19
+  }
+  const std::string_view word = t.substr(start, j - start);
+  const Abbreviations& a = s.abbreviations;
+  const bool after_digit = start > 0 && digit_at(t, start - 1);
+  s.pos = j;
+  if (read_address_part(s, start, word)) return;
+  if (all_capitals(word)) {
+    if (!after_digit && read_roman(s, word, j)) return;
+    auto listed = a.acronyms.find(std::string(word));
+    // Letter-digit codes: MP3, A4, G20, and 4G, 3D after the digits unless a unit (8GB, 100W).
+    const bool code = digit_at(t, j) ||
+                      (after_digit && (listed != a.acronyms.end() || word.size() == 1) &&
+                       (listed != a.acronyms.end() ||
+                        abbreviation_lookup(a, "#" + std::string(word)).empty()));
+    if (code && word.size() <= 4) {
+      s.out += listed != a.acronyms.end() && !listed->second.empty() ? listed->second : spell_spaced(word);
+      if (digit_at(t, j)) s.out += ' ';
+      note_word(s, "", "");
+      return;
+    }
+    if (!after_digit && word.size() >= 2 && byte_at(t, j) != '-') {
+      if (listed != a.acronyms.end()) {
+        s.out += listed->second.empty() ? spell_spaced(word) : listed->second;
+        note_word(s, "", "");
+        return;
+      }
+      if (word.size() <= 5 && !only_consonants(word) && !pronounceable(word)) {
+        s.out += spell_spaced(word);
+        note_word(s, "", "");
+        return;
+      }
+    }
+  }
+  if (byte_at(t, j) == '.' && byte_at(t, j + 1) == ' ' && looks_like_name(word_at(t, j + 2)))
+    if (auto it = a.before_names.find(fold_text(word)); it != a.before_names.end()) {
+      s.out += it->second;
+      s.pos = j + 1;
+      note_word(s, "", it->second);
+      return;
+    }
+  s.pos = start;
+  scan_plain_word(s);
+}
+
+// The noun a number counts: the next word, past "mil" (duas mil pessoas).
+std::string_view counted_noun(std::string_view t, size_t i) {
+  if (byte_at(t, i) != ' ') return {};
+  std::string_view next = word_at(t, i + 1);
+  if (fold_text(next) == "MIL" && byte_at(t, i + 1 + next.size()) == ' ')
+    next = word_at(t, i + 2 + next.size());
+  return next;
 }
 
 void scan_digits(Scanner& s) {
   const std::string_view t = s.text;
   s.number_end = std::string_view::npos;
-  if (read_cpf(t, s.pos, s.out) || read_date(t, s.pos, s.out) || read_time(t, s.pos, s.out))
+  s.previous_word.clear();
+  s.previous_is_name = false;
+  if (read_identity_number(t, s.pos, s.out) || read_date(t, s.pos, s.out) ||
+      read_time(t, s.pos, s.out) || read_money_before_symbol(s.abbreviations, t, s.pos, s.out))
     return;
+  const size_t number_start = s.pos;
   NumberRead r = read_number(t, s.pos);
+  if (r.plain_cardinal && r.value != 0 && !(byte_at(t, s.pos) == ',' && digit_at(t, s.pos + 1)) &&
+      !(byte_at(t, s.pos) == '.' && digit_at(t, s.pos + 1)) &&
+      noun_gender(s.abbreviations, counted_noun(t, s.pos)) == 'f') {
+    size_t zeros = number_start;
+    std::string lead;
+    while (byte_at(t, zeros) == '0' && digit_at(t, zeros + 1)) lead += "zero ", ++zeros;
+    r.words = lead + spell_cardinal(r.value, true);
+  }
   s.out += r.words;
   s.out += ' ';
   bool plain = r.plain_cardinal;
@@ -537,6 +928,10 @@ void scan_digits(Scanner& s) {
 
 void scan_other(Scanner& s) {
   const unsigned char c = byte_at(s.text, s.pos);
+  if (c != ' ') {
+    s.previous_word.clear();
+    s.previous_is_name = false;
+  }
   if (is_kept_punctuation(c)) {
     s.out += static_cast<char>(c);
   } else if (c != 9 && c != 10 && c != 13) {
@@ -555,12 +950,17 @@ void scan_step(Scanner& s) {
   if (c == '-' && i > 0 && t[i - 1] == ' ' && byte_at(t, i + 1) == ' ') {
     s.out += ',';
     ++s.pos;
-  } else if (c == '-' && !last && digit_at(t, i + 1)) {
+  } else if (c == '-' && !last && digit_at(t, i + 1) &&
+             !(i > 0 && (is_letter(byte_at(t, i - 1)) || digit_at(t, i - 1)))) {
+    // A minus only where a number starts; inside a code (COVID-19) it is a hyphen.
     s.out += "menos ";
+    ++s.pos;
+  } else if (c == '-' && !last && digit_at(t, i + 1)) {
+    s.out += ' ';
     ++s.pos;
   } else if (is_digit(c)) {
     scan_digits(s);
-  } else if (c == 'R' && read_money(t, s.pos, s.out)) {
+  } else if (read_money(s.abbreviations, t, s.pos, s.out)) {
     s.number_end = std::string_view::npos;
   } else if (is_letter(c)) {
     scan_word(s);
@@ -577,21 +977,87 @@ void scan_step(Scanner& s) {
 
 }  // namespace
 
+namespace {
+
+enum class Section { abbreviations, acronyms, genders, roman_words, currencies, before_names, unknown };
+
+Section section_named(std::string_view header) {
+  const std::string name = fold_text(header);
+  if (name == "[SIGLAS]") return Section::acronyms;
+  if (name == "[G\312NERO]" || name == "[GENERO]") return Section::genders;
+  if (name == "[ROMANOS]") return Section::roman_words;
+  if (name == "[MOEDAS]") return Section::currencies;
+  if (name == "[LOGRADOUROS]") return Section::before_names;
+  return Section::unknown;
+}
+
+// One line of a section after the abbreviations; a line that does not fit its section's
+// form is skipped.
+void add_section_entry(Abbreviations& a, Section section, std::string_view key,
+                       std::string_view value, bool has_value) {
+  if (key.empty()) return;
+  switch (section) {
+    case Section::acronyms:
+      if (a.acronyms.size() < kSectionEntriesMax) a.acronyms[std::string(key)] = std::string(value);
+      break;
+    case Section::genders:
+      if (has_value && (value == "m" || value == "f") && a.genders.size() < kSectionEntriesMax)
+        a.genders[fold_text(key)] = value[0];
+      break;
+    case Section::roman_words:
+      if (has_value && (value == "c" || value == "o" || value == "n") &&
+          a.roman_words.size() < kSectionEntriesMax)
+        a.roman_words[fold_text(key)] = value[0];
+      break;
+    case Section::currencies: {
+      const size_t comma = value.find(',');
+      if (!has_value || comma == std::string_view::npos || a.currencies.size() >= kSectionEntriesMax)
+        break;
+      Currency c{std::string(key), std::string(trim(value.substr(0, comma))),
+                 std::string(trim(value.substr(comma + 1)))};
+      if (c.one.empty() || c.many.empty()) break;
+      a.currencies.push_back(c);
+      break;
+    }
+    case Section::before_names:
+      if (has_value && !value.empty() && a.before_names.size() < kSectionEntriesMax)
+        a.before_names[fold_text(key)] = std::string(value);
+      break;
+    case Section::abbreviations:
+    case Section::unknown:
+      break;
+  }
+}
+
+}  // namespace
+
 bool load_abbreviations(Abbreviations& a, const std::string& host_path) {
-  a.entries.clear();
+  a = Abbreviations{};
   std::ifstream in(host_path, std::ios::binary);
   if (!in) return false;
   std::string line;
+  Section section = Section::abbreviations;
   while (std::getline(in, line)) {
-    if (a.entries.size() >= kAbbreviationsMax) break;
     const std::string_view l = trim(line);
     if (l.empty() || l[0] == ';') continue;
+    if (l.front() == '[' && l.back() == ']' && l.find('=') == std::string_view::npos) {
+      section = section_named(l);
+      continue;
+    }
     const size_t eq = l.find('=');
     const std::string_view key = trim(l.substr(0, eq));
     std::string_view expansion;
     if (eq != std::string_view::npos) expansion = l.substr(eq + 1, kExpansionMax);
+    if (section != Section::abbreviations) {
+      add_section_entry(a, section, key, trim(expansion), eq != std::string_view::npos);
+      continue;
+    }
+    if (a.entries.size() >= kAbbreviationsMax) continue;
     a.entries.emplace_back(fold_text(key), std::string(trim(expansion)));
   }
+  // Longest symbol first, so US$ is not read as $.
+  std::stable_sort(a.currencies.begin(), a.currencies.end(),
+                   [](const Currency& x, const Currency& y) { return x.symbol.size() > y.symbol.size(); });
   return !in.bad();
 }
 
@@ -640,7 +1106,7 @@ std::string uttsPreproc(const Abbreviations& a, std::string_view text) {
     single = character_name(static_cast<unsigned char>(text[0]));
     text = single;
   }
-  Scanner s{a, text, 0, {}, std::string_view::npos, 0};
+  Scanner s{a, text, 0, {}, std::string_view::npos, 0, {}, false};
   s.out.reserve(text.size() * 2);
   while (s.pos < text.size()) scan_step(s);
   return s.out;
