@@ -19,6 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (a.entries.size() > elzar::kAbbreviationsMax) __builtin_trap();
   for (const auto& [key, expansion] : a.entries)
     if (expansion.size() > elzar::kExpansionMax) __builtin_trap();
+  if (a.acronyms.size() > elzar::kSectionEntriesMax || a.genders.size() > elzar::kSectionEntriesMax ||
+      a.roman_words.size() > elzar::kSectionEntriesMax || a.currencies.size() > elzar::kSectionEntriesMax ||
+      a.before_names.size() > elzar::kSectionEntriesMax)
+    __builtin_trap();
 
   elzar::Language l;
   elzar::parse_rules(l.rules, parts[1]);

@@ -224,13 +224,18 @@ struct NumberRead {
   bool plain_cardinal = false;  // neither spelled digit by digit nor an ordinal
 };
 
-NumberRead read_number(std::string_view t, size_t& i) {
+// `dashless_until`: where a run already scanned without a dash ends, so a long digit run
+// read 15 digits at a time is scanned once, not once per piece.
+NumberRead read_number(std::string_view t, size_t& i, size_t* dashless_until = nullptr) {
   NumberRead r;
   size_t end = i;
   bool has_dash = false;
-  while (end < t.size() && (digit_at(t, end) || t[end] == '-')) {
-    if (t[end] == '-') has_dash = true;
-    ++end;
+  if (!(dashless_until && i < *dashless_until)) {
+    while (end < t.size() && (digit_at(t, end) || t[end] == '-')) {
+      if (t[end] == '-') has_dash = true;
+      ++end;
+    }
+    if (!has_dash && dashless_until) *dashless_until = end;
   }
   if (has_dash) {
     for (size_t k = i; k < end; ++k) {
@@ -296,7 +301,8 @@ bool read_identity_number(std::string_view t, size_t& i, std::string& out) {
   size_t j = i;
   int dots = 0, dashes = 0;
   while (digit_at(t, j)) {
-    while (digit_at(t, j)) ++j;
+    while (digit_at(t, j) && j - i <= 40) ++j;
+    if (j - i > 40) return false;  // a digit run, not a document number
     const unsigned char c = byte_at(t, j);
     if ((c == '.' || c == '-' || c == '/') && digit_at(t, j + 1)) {
       (c == '.' ? dots : dashes) += 1;
@@ -536,6 +542,7 @@ struct Scanner {
   // written with a capital and small letters, as a name is: the context of roman numerals.
   std::string previous_word;
   bool previous_is_name = false;
+  size_t dashless_until = 0;
 };
 
 std::string spell_word(std::string_view word) {
@@ -700,7 +707,7 @@ std::string_view word_at(std::string_view t, size_t i) {
 // The gender of the noun after a number: the data's list, then its endings, then the usual
 // rule (feminine in -a, -as). Plurals are tried as written and as singular.
 char noun_gender(const Abbreviations& a, std::string_view noun) {
-  if (noun.size() < 2) return 'm';
+  if (noun.size() < 2 || noun.size() > 40) return 'm';
   std::string w = fold_text(noun);
   std::vector<std::string> forms = {w};
   auto ends = [](const std::string& x, std::string_view tail) {
@@ -799,7 +806,7 @@ bool read_dotted_abbreviation(Scanner& s, size_t start) {
   const std::string_view t = s.text;
   size_t j = start;
   int groups = 0;
-  while (is_letter(byte_at(t, j))) {
+  while (is_letter(byte_at(t, j)) && groups < 4) {
     size_t k = j;
     while (is_letter(byte_at(t, k)) && k - j < 4) ++k;
     if (is_letter(byte_at(t, k)) || byte_at(t, k) != '.') return false;
@@ -898,7 +905,7 @@ void scan_digits(Scanner& s) {
       read_time(t, s.pos, s.out) || read_money_before_symbol(s.abbreviations, t, s.pos, s.out))
     return;
   const size_t number_start = s.pos;
-  NumberRead r = read_number(t, s.pos);
+  NumberRead r = read_number(t, s.pos, &s.dashless_until);
   if (r.plain_cardinal && r.value != 0 && !(byte_at(t, s.pos) == ',' && digit_at(t, s.pos + 1)) &&
       !(byte_at(t, s.pos) == '.' && digit_at(t, s.pos + 1)) &&
       noun_gender(s.abbreviations, counted_noun(t, s.pos)) == 'f') {
@@ -914,7 +921,7 @@ void scan_digits(Scanner& s) {
   while (s.pos + 1 < t.size() && (t[s.pos] == ',' || t[s.pos] == '.') && digit_at(t, s.pos + 1)) {
     s.out += t[s.pos] == ',' ? "v\355rgula " : "ponto ";
     ++s.pos;
-    r = read_number(t, s.pos);
+    r = read_number(t, s.pos, &s.dashless_until);
     s.out += r.words;
     s.out += ' ';
     plain = r.plain_cardinal;
@@ -1106,7 +1113,7 @@ std::string uttsPreproc(const Abbreviations& a, std::string_view text) {
     single = character_name(static_cast<unsigned char>(text[0]));
     text = single;
   }
-  Scanner s{a, text, 0, {}, std::string_view::npos, 0, {}, false};
+  Scanner s{a, text, 0, {}, std::string_view::npos, 0, {}, false, 0};
   s.out.reserve(text.size() * 2);
   while (s.pos < text.size()) scan_step(s);
   return s.out;

@@ -176,6 +176,9 @@ TEST(ElzarText, ReadsTheTextAsABrazilianReaderWould) {
       {"2 ideias", "duas ideias"},
       {"2 planetas", "dois planetas"},
       {"2 idiomas", "dois idiomas"},
+      {"em 2022 uma pesquisa", "em dois mil e vinte e dois uma pesquisa"},
+      {"o Projeto X", "o Projeto xis"},
+      {"raio X", "raio xis"},
   };
   int right = 0;
   for (const TextCase& c : cases) {

@@ -268,6 +268,53 @@ TEST(ShippedAbbreviations, ReadsEveryItemAsABrazilianReaderWould) {
   for (const Case& c : cases) EXPECT_EQ(elzar::uttsPreproc(table, w(c.in)), w(c.out)) << c.in;
 }
 
+// The sections after the abbreviations: each kind of entry, broken lines skipped, an unknown
+// section ignored, and the abbreviations before them as they always were.
+TEST(Normalise, SectionsOfTheAbbreviationFile) {
+  TempDir dir;
+  const std::string path = dir.write("portug.abr", w(
+      "sr=senhor\n"
+      "[SIGLAS]\n"
+      "UTI\n"
+      "USP=úspi\n"
+      "[GÊNERO]\n"
+      "dia=m\n"
+      "semana\n"            // no gender: skipped
+      "tarde=x\n"           // not m or f: skipped
+      "-ção=f\n"
+      "[ROMANOS]\n"
+      "capítulo=c\n"
+      "século=q\n"          // unknown mode: skipped
+      "[MOEDAS]\n"
+      "€=euro,euros\n"
+      "£=libra\n"           // no plural: skipped
+      "[OUTRA]\n"
+      "xyz=abc\n"
+      "[LOGRADOUROS]\n"
+      "r=rua\n"));
+  Abbreviations a;
+  ASSERT_TRUE(elzar::load_abbreviations(a, path));
+  ASSERT_EQ(a.entries.size(), 1u);
+  EXPECT_EQ(a.acronyms.size(), 2u);
+  EXPECT_EQ(a.genders.size(), 2u);
+  EXPECT_EQ(a.roman_words.size(), 1u);
+  ASSERT_EQ(a.currencies.size(), 1u);
+  EXPECT_EQ(a.before_names.size(), 1u);
+  const std::vector<Case> cases = {
+      {"Sr. Silva", "senhor Silva"},
+      {"na UTI", "na u tê i"},
+      {"a USP", "a úspi"},
+      {"2 dias e 2 semanas e 2 tardes", "dois  dias e duas  semanas e dois  tardes"},
+      {"2 eleições", "duas  eleições"},
+      {"capítulo IV e século V", "capítulo quatro e século vê"},
+      {"€ 3", "três euros "},
+      {"R. Augusta e letra R. fim", "rua Augusta e letra érre. fim"}};
+  for (const Case& c : cases) EXPECT_EQ(elzar::uttsPreproc(a, w(c.in)), w(c.out)) << c.in;
+  // Loading again starts from empty tables.
+  ASSERT_TRUE(elzar::load_abbreviations(a, dir.write("other.abr", "km=quil\xF4metros\n")));
+  EXPECT_TRUE(a.acronyms.empty() && a.genders.empty() && a.currencies.empty());
+}
+
 // Every byte alone and in hostile texts: names or nothing, never a digit or a control byte.
 TEST(Normalise, HostileInputStaysSpeakable) {
   const Abbreviations none;
@@ -292,6 +339,22 @@ TEST(Normalise, HostileInputStaysSpeakable) {
       ASSERT_FALSE(static_cast<unsigned char>(c) < 32) << "a control byte survived";
     }
   }
+  // A megabyte without punctuation, with the shipped sections loaded: words, capitals that
+  // look like acronyms and numerals, digit runs, dotted letters and numbers before nouns.
+  Abbreviations shipped;
+  ASSERT_TRUE(elzar::load_abbreviations(shipped, shipped_abbreviations()));
+  const std::string pieces[] = {"casa ", "INSS ", "MIX ", "XIV ", "Pedro II ", "a.b.c.d.e.f.",
+                                "12.345.678-9", "2 casas ", "R$ 5 milhões ", "4G ", "www.br "};
+  for (const std::string& piece : pieces) {
+    std::string mega;
+    while (mega.size() < 1000000) mega += w(piece);
+    const std::string out = elzar::uttsPreproc(shipped, mega);
+    EXPECT_GT(out.size(), mega.size() / 4) << piece;
+    for (char c : out) ASSERT_FALSE(c >= '0' && c <= '9') << piece;
+  }
+  for (const std::string& t : {std::string(1000000, '7'), std::string(1000000, 'A'),
+                               std::string(1000000, 'a') + "1", std::string(500000, '1') + "-1"})
+    EXPECT_FALSE(elzar::uttsPreproc(shipped, t).empty());
   // 10000 nines: 15-digit numbers one after the other.
   const std::string nines = elzar::uttsPreproc(none, std::string(10000, '9'));
   size_t count = 0;
