@@ -1,5 +1,7 @@
 #include "tts/uttsElzar.h"
 
+#include "tts/mbrola_lines.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -228,9 +230,15 @@ bool elzar_speak(Elzar& e, std::string_view text) {
   bool ok = true;
   Mbrola& m = *e.synthesiser;
   m.reset_MBR();
+  bool sounding = false;
   for (size_t i = 0; i < lines.size() && !e.stopped; ++i) {
     const bool last = i + 1 == lines.size();
     if (lines[i].empty() && !last) continue;
+    if (!sounding) {
+      const ParsedLine p = parse_phoneme_line(lines[i]);
+      if (p.kind == LineKind::phoneme && p.phoneme.name == "_" && !last) continue;
+      sounding = p.kind == LineKind::phoneme;
+    }
     m.write_MBR(lines[i] + "\r\n");
     if (m.lastError_MBR() != 0) {
       m.reset_MBR();
