@@ -4,11 +4,9 @@
 // A sentence and a 1000-word text; the target is 5 ms for both.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_kit.h"
 #include "bench/first_sample_layer.h"
 #include "console/ZnCrt.h"
 #include "speech/znsapi.h"
@@ -31,14 +30,6 @@ class QuietBackend : public zn::ConsoleBackend {
   bool pump(zn::Console&, int) override { return false; }
 };
 
-std::string family_root() {
-  if (const char* r = std::getenv("ROTEIRAL_ROOT"); r && *r) return r;
-  char buf[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return "root";
-  return (fs::path(std::string(buf, static_cast<size_t>(n))).parent_path() / ".." / "root").string();
-}
-
 // A root of our own: the family's palmir and registry, and its profile with the ELZAR
 // engine on.
 class ElzarRoot {
@@ -47,7 +38,7 @@ class ElzarRoot {
     std::string pattern = (fs::temp_directory_path() / "elzar-start-XXXXXX").string();
     if (!mkdtemp(pattern.data())) return;
     dir_ = pattern;
-    const fs::path family = fs::absolute(family_root());
+    const fs::path family = fs::absolute(benchkit::family_root());
     std::error_code ec;
     fs::create_directories(fs::path(dir_) / "windows", ec);
     fs::create_directory_symlink(family / "palmir", fs::path(dir_) / "palmir", ec);
@@ -73,23 +64,6 @@ class ElzarRoot {
   bool ok_ = false;
 };
 
-std::string thousand_words() {
-  const std::string piece =
-      "O Sr. Jo\xE3o comprou 3 p\xE3" "es na padaria da Av. Brasil, n\xBA 1250, \xE0s 14h30 de ontem. "
-      "Voc\xEA sabe quanto custou? Foram R$ 12,50, mais do que ele esperava pagar pela manh\xE3! "
-      "A cidade tem pra\xE7" "as, escolas, hospitais e muitas \xE1rvores antigas perto do rio. ";
-  std::string text;
-  size_t words = 0;
-  while (words < 1000) {
-    for (char c : piece) {
-      if (c == ' ' && ++words >= 1000) break;
-      text += c;
-    }
-    text += ' ';
-  }
-  return text;
-}
-
 struct Result {
   const char* what;
   double median = -1;
@@ -99,10 +73,10 @@ Result results[] = {{"a sentence"}, {"1000 words"}};
 void text_to_first_sample(benchmark::State& state) {
   Result& result = results[state.range(0)];
   const std::string text = state.range(0) == 0 ? "O menino comprou tr\xEAs p\xE3" "es na padaria da esquina."
-                                               : thousand_words();
+                                               : benchkit::thousand_words();
   ElzarRoot root;
   if (!root.ok()) {
-    state.SkipWithError(("no profile could be made from " + family_root()).c_str());
+    state.SkipWithError(("no profile could be made from " + benchkit::family_root()).c_str());
     return;
   }
   plat::DriveTable drives;
@@ -118,7 +92,7 @@ void text_to_first_sample(benchmark::State& state) {
   Clock::time_point first_at{};
   speech::set_audio_layer(s.wave, std::make_unique<benchkit::FirstSampleLayer>(first_at));
   if (speech::speech_init(s, 0, "") != 0 || !s.engine_active || s.engine_kind != 3) {
-    state.SkipWithError(("the ELZAR engine does not open from " + family_root()).c_str());
+    state.SkipWithError(("the ELZAR engine does not open from " + benchkit::family_root()).c_str());
     return;
   }
   std::vector<double> times;
