@@ -31,7 +31,7 @@ namespace fs = std::filesystem;
 constexpr int kRate = 16000;
 constexpr int kWordsPerMinute = 150;
 // A low flat pitch (about 89 Hz): the overlap-add raises it to the prosody's pitch, which
-// keeps the spectrum closer to espeak-ng's own than lowering a higher recording does.
+// keeps the sound closer to espeak-ng's own than lowering a higher recording does.
 constexpr int kPitch = 50;
 constexpr double kFlatHz = 89.3;
 constexpr size_t kMaxUtterancePhones = 48;
