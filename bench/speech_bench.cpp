@@ -2,16 +2,13 @@
 // installed voice of the family root (ROTEIRAL_ROOT, else the root beside the programs).
 // The target is 5 ms.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <vector>
 
+#include "bench/bench_kit.h"
 #include "bench/first_sample_layer.h"
 #include "console/ZnCrt.h"
 #include "speech/znsapi.h"
@@ -26,19 +23,11 @@ class QuietBackend : public zn::ConsoleBackend {
   bool pump(zn::Console&, int) override { return false; }
 };
 
-std::string family_root() {
-  if (const char* r = std::getenv("ROTEIRAL_ROOT"); r && *r) return r;
-  char buf[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return "root";
-  return (std::filesystem::path(std::string(buf, static_cast<size_t>(n))).parent_path() / ".." / "root").string();
-}
-
 double last_median = -1;  // of the final run; -1 when nothing was measured
 
 void text_to_first_sample(benchmark::State& state) {
   plat::DriveTable drives;
-  drives.roots['c' - 'a'] = family_root();
+  drives.roots['c' - 'a'] = benchkit::family_root();
   speech::ConfigContext config;
   config.drives = &drives;
   zn::Console con;

@@ -30,7 +30,10 @@ namespace fs = std::filesystem;
 
 constexpr int kRate = 16000;
 constexpr int kWordsPerMinute = 150;
-constexpr int kPitch = 80;  // about 126 Hz with no pitch movement
+// A low flat pitch (about 89 Hz): the overlap-add raises it to the prosody's pitch, which
+// keeps the sound closer to espeak-ng's own than lowering a higher recording does.
+constexpr int kPitch = 50;
+constexpr double kFlatHz = 89.3;
 constexpr size_t kMaxUtterancePhones = 48;
 constexpr uint32_t kUnvoicedStep = 128;
 
@@ -41,7 +44,7 @@ const std::map<std::string, std::string>& espeak_names() {
       {"u", "u"},   {"am", "&~"}, {"em", "e~"}, {"im", "i~"}, {"om", "o~"}, {"um", "u~"}, {"y", "j"},
       {"w", "w"},   {"p", "p"},   {"b", "b"},   {"t", "t"},   {"d", "d"},   {"k", "k"},   {"g", "g"},
       {"f", "f"},   {"v", "v"},   {"s", "s"},   {"z", "z"},   {"m", "m"},   {"n", "n"},   {"l", "l"},
-      {"x", "S"},   {"j", "Z"},   {"nh", "n^"}, {"lh", "l^"}, {"r", "r"},   {"rr", "x"},  {"r2", "x"},
+      {"x", "S"},   {"j", "Z"},   {"nh", "n^"}, {"lh", "l^"}, {"r", "*"},   {"rr", "x"},  {"r2", "r"},
       {"s2", "s"},  {"tx", "tS"}, {"dj", "dZ"}, {"_", "_:"}};
   return m;
 }
@@ -49,6 +52,16 @@ const std::map<std::string, std::string>& espeak_names() {
 bool is_vowel(const std::string& ours) {
   static const std::set<std::string> v = {"a", "@", "e", "eh", "i", "o", "oh", "u", "am", "em", "im", "om", "um"};
   return v.count(ours) != 0;
+}
+
+// The espeak-ng phoneme for our phoneme at `i` of a stretch: a tap after a consonant is
+// espeak-ng's tap of a cluster, which keeps the short vowel heard between the two.
+std::string espeak_name(const std::vector<std::string>& tokens, size_t i) {
+  const std::string& t = tokens[i];
+  if (t == "r" && i > 0 && !is_vowel(tokens[i - 1]) && tokens[i - 1] != "_" && tokens[i - 1] != "y" &&
+      tokens[i - 1] != "w")
+    return "R";
+  return espeak_names().at(t);
 }
 
 std::string read_all(const fs::path& p) {
@@ -247,6 +260,8 @@ std::vector<uint32_t> pitch_marks(const std::vector<float>& x, double expected) 
 struct Phone {
   std::string name;       // ours
   double start = 0, end = 0;  // 16000 Hz samples
+  double cut = -1;        // where its diphones are cut; -1: the middle of the phone
+  double centre() const { return cut >= 0 ? cut : (start + end) / 2; }
 };
 
 struct Cut {
@@ -263,8 +278,9 @@ bool align(const std::vector<std::string>& wanted, const Take& take, double scal
   phones.clear();
   size_t e = 0;
   const auto& ev = take.events;
-  for (const std::string& ours : wanted) {
-    const std::string& es = espeak_names().at(ours);
+  for (size_t i = 0; i < wanted.size(); ++i) {
+    const std::string& ours = wanted[i];
+    const std::string es = espeak_name(wanted, i);
     size_t hit = e;
     for (size_t k = e; k < ev.size() && k < e + 3; ++k)
       if (ev[k].first == es) {
@@ -287,6 +303,44 @@ bool align(const std::vector<std::string>& wanted, const Take& take, double scal
   return true;
 }
 
+bool voiceless_stop(const std::string& ours) { return ours == "p" || ours == "t" || ours == "k" || ours == "tx"; }
+
+// espeak-ng starts a voiceless stop at its burst: the silence of the closure is counted
+// in the phone before it. The closure is given back to the stop, so that the phone before
+// ends where its sound ends, and the stop's diphones are cut in the silence, each
+// diphone into a vowel keeping the whole burst. After a pause the closure is as long as
+// one between vowels.
+void give_closures_back(const std::vector<float>& x, std::vector<Phone>& phones) {
+  constexpr long kStep = 40;             // 2.5 ms
+  constexpr long kLongest = 1120;        // 70 ms
+  constexpr long kAfterPause = 640;      // 40 ms
+  constexpr double kQuiet = 200;         // closure silence, before the gain
+  auto quiet = [&](long at) {
+    if (at < 0 || at + kStep > static_cast<long>(x.size())) return false;
+    double e = 0;
+    for (long i = at; i < at + kStep; ++i) e += static_cast<double>(x[static_cast<size_t>(i)]) * x[static_cast<size_t>(i)];
+    return std::sqrt(e / kStep) < kQuiet;
+  };
+  for (size_t i = 1; i < phones.size(); ++i) {
+    Phone& stop = phones[i];
+    Phone& before = phones[i - 1];
+    if (!voiceless_stop(stop.name)) continue;
+    const long burst = std::lround(stop.start);
+    long from = burst;
+    if (before.name == "_") {
+      from = std::max(std::lround(before.start), burst - kAfterPause);
+    } else {
+      const long limit = std::max(burst - kLongest, std::lround(before.start + 0.4 * (before.end - before.start)));
+      while (from - kStep >= limit && quiet(from - kStep)) from -= kStep;
+    }
+    if (from >= burst) continue;
+    before.end = static_cast<double>(from);
+    if (before.cut >= before.end) before.cut = -1;
+    stop.start = static_cast<double>(from);
+    stop.cut = (stop.start + static_cast<double>(burst)) / 2;
+  }
+}
+
 std::string render(const std::vector<std::string>& tokens) {
   std::string out = "[['a";
   for (size_t i = 0; i < tokens.size(); ++i) {
@@ -298,7 +352,7 @@ std::string render(const std::vector<std::string>& tokens) {
     if (i > 0 && tokens[i - 1] != "_") out += "|";
     else if (i == 0) out += "|";
     if (is_vowel(t)) out += "'";
-    out += espeak_names().at(t);
+    out += espeak_name(tokens, i);
   }
   out += tokens.empty() || tokens.back() == "_" ? "'a]]" : "|'a]]";
   return out;
@@ -329,13 +383,14 @@ bool cut_utterance(const std::vector<std::string>& tokens, int rate, std::map<st
     return false;
   }
   const std::vector<float> x = to_16k(take.pcm, rate);
-  const std::vector<uint32_t> marks = pitch_marks(x, kRate / 126.0);
+  const std::vector<uint32_t> marks = pitch_marks(x, kRate / kFlatHz);
+  give_closures_back(x, phones);
   for (size_t i = 1; i + 2 < phones.size(); ++i) {
     const Phone& a = phones[i];
     const Phone& b = phones[i + 1];
     if (a.end - a.start < 160 || b.end - b.start < 160) ++rep.short_phones;
-    const auto from = static_cast<size_t>(std::lround((a.start + a.end) / 2));
-    auto to = static_cast<size_t>(std::lround((b.start + b.end) / 2));
+    const auto from = static_cast<size_t>(std::lround(a.centre()));
+    auto to = static_cast<size_t>(std::lround(b.centre()));
     to = std::min(std::max(to, from + 2), x.size());
     if (from + 2 > to) continue;
     Cut c;
@@ -458,7 +513,7 @@ int elzar_voice_main(int argc, char** argv) {
   elzar::VoiceData v;
   v.rate = kRate;
   v.info = std::string("ELZAR Brazilian Portuguese diphone voice\nrecorded from espeak-ng ") + (version ? version : "") +
-           " pt-br at a flat pitch of about 126 Hz\n" + std::to_string(cuts.size()) + " diphones";
+           " pt-br at a flat pitch of about 89 Hz\n" + std::to_string(cuts.size()) + " diphones";
   std::vector<std::string> missing;
   for (const auto& [a, b] : pairs) {
     const auto it = cuts.find(a + "-" + b);

@@ -1,5 +1,7 @@
 #include "tts/uttsElzar.h"
 
+#include "tts/mbrola_lines.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -118,6 +120,46 @@ bool drain(Elzar& e) {
   return ok;
 }
 
+// A pattern line of a sentence boundary: a value and "|" with no word.
+bool sentence_boundary(const std::string& pattern_line) { return !pattern_line.empty() && pattern_line.back() == '|'; }
+bool comma_line(const std::string& pattern_line) {
+  return pattern_line.size() >= 2 && pattern_line.substr(pattern_line.size() - 2) == "|,";
+}
+
+bool blank_byte(char c) { return c == ' ' || c == '\t'; }
+bool digit_byte(char c) { return c >= '0' && c <= '9'; }
+
+// One past the last byte of the block that starts at `from`: the whole rest when it is
+// short; else after the last line end, sentence end or blank (not one inside a number)
+// that fits; else kBlockBytes on.
+size_t block_end(std::string_view text, size_t from) {
+  if (text.size() - from <= kBlockBytes) return text.size();
+  const size_t limit = from + kBlockBytes;
+  size_t sentence = 0, blank = 0;
+  for (size_t i = limit; i > from + 1; --i) {
+    const char c = text[i - 1];
+    if (c == '\n' || c == '\r') return i;
+    if (!sentence && blank_byte(c) && (text[i - 2] == '.' || text[i - 2] == '!' || text[i - 2] == '?')) sentence = i;
+    if (!blank && blank_byte(c) && !(digit_byte(text[i - 2]) && digit_byte(text[i]))) blank = i;
+  }
+  if (sentence) return sentence;
+  return blank ? blank : limit;
+}
+
+// One past the last pattern line of the phrase that starts at `from`: through the next
+// sentence boundary, or kPhraseWords words on (after the last comma among them, if any).
+size_t phrase_end(const std::vector<std::string>& patterned, size_t from) {
+  size_t i = from;
+  while (i < patterned.size() && sentence_boundary(patterned[i])) ++i;
+  size_t words = 0, comma = 0;
+  for (; i < patterned.size(); ++i) {
+    if (sentence_boundary(patterned[i])) return i + 1;
+    if (comma_line(patterned[i])) comma = i + 1;
+    if (++words >= kPhraseWords) return comma ? comma : i + 1;
+  }
+  return patterned.size();
+}
+
 }  // namespace
 
 void build_elzar_header(uint8_t* h, uint32_t data_size) {
@@ -209,6 +251,39 @@ bool elzar_initialise(Elzar& e, std::string database, std::string rules, std::st
 
 std::string elzar_normalise(const Elzar& e, std::string_view text) { return uttsPreproc(e.abbreviations, text); }
 
+void elzar_begin_phrases(PhraseReader& r, std::string_view text) {
+  r = PhraseReader{};
+  r.text = text;
+}
+
+bool elzar_next_phrase(Elzar& e, PhraseReader& r, std::vector<std::string>& lines) {
+  lines.clear();
+  while (r.line_at >= r.patterned.size()) {
+    if (r.text_at >= r.text.size()) return false;
+    const bool first_block = r.text_at == 0;
+    const bool after_sentence = !r.patterned.empty() && sentence_boundary(r.patterned.back());
+    const size_t end = block_end(r.text, r.text_at);
+    const std::string normalised = uttsPreproc(e.abbreviations, r.text.substr(r.text_at, end - r.text_at));
+    r.text_at = end;
+    r.patterned = assign_patterns(e.prosody, split_words(e.prosody, normalised));
+    r.line_at = 0;
+    // The boundary that opens a block was said where the block before it closed.
+    if (!first_block && after_sentence && !r.patterned.empty() && sentence_boundary(r.patterned.front()))
+      r.line_at = 1;
+  }
+  const size_t from = r.line_at;
+  const size_t to = phrase_end(r.patterned, from);
+  r.line_at = to;
+  const std::vector<std::string> phrase(r.patterned.begin() + static_cast<std::ptrdiff_t>(from),
+                                        r.patterned.begin() + static_cast<std::ptrdiff_t>(to));
+  std::vector<std::string> phonemes = uttsPortug(e.language, phrase);
+  // The closing pause of a list belongs to the end of the text only.
+  const bool text_ends = to >= r.patterned.size() && r.text_at >= r.text.size();
+  if (!text_ends && !phonemes.empty() && phonemes.back() == "__") phonemes.pop_back();
+  lines = timing(e.prosody, phonemes, e.duration_factor, e.pitch_factor);
+  return true;
+}
+
 std::vector<std::string> elzar_mbrola_lines(Elzar& e, std::string_view text) {
   const std::string normalised = uttsPreproc(e.abbreviations, text);
   const std::vector<std::string> words = split_words(e.prosody, normalised);
@@ -220,7 +295,6 @@ std::vector<std::string> elzar_mbrola_lines(Elzar& e, std::string_view text) {
 bool elzar_speak(Elzar& e, std::string_view text) {
   if (blank_text(text)) return true;
   if (!e.synthesiser || !e.language_ready) return false;
-  const std::vector<std::string> lines = elzar_mbrola_lines(e, text);
   const bool playing = !e.file_mode;
   if (playing && e.sink) e.sink->plain_playback(true);
   e.stopped = false;
@@ -228,15 +302,29 @@ bool elzar_speak(Elzar& e, std::string_view text) {
   bool ok = true;
   Mbrola& m = *e.synthesiser;
   m.reset_MBR();
-  for (size_t i = 0; i < lines.size() && !e.stopped; ++i) {
-    const bool last = i + 1 == lines.size();
-    if (lines[i].empty() && !last) continue;
-    m.write_MBR(lines[i] + "\r\n");
-    if (m.lastError_MBR() != 0) {
-      m.reset_MBR();
-      ok = false;
+  bool sounding = false;
+  PhraseReader reader;
+  elzar_begin_phrases(reader, text);
+  std::vector<std::string> lines;
+  while (!e.stopped && elzar_next_phrase(e, reader, lines)) {
+    for (const std::string& line : lines) {
+      if (e.stopped) break;
+      if (line.empty()) continue;
+      if (!sounding) {
+        const ParsedLine p = parse_phoneme_line(line);
+        if (p.kind == LineKind::phoneme && p.phoneme.name == "_") continue;
+        sounding = p.kind == LineKind::phoneme;
+      }
+      m.write_MBR(line + "\r\n");
+      if (m.lastError_MBR() != 0) {
+        m.reset_MBR();
+        ok = false;
+      }
+      if (!drain(e)) ok = false;
     }
-    if (last) m.flush_MBR();
+  }
+  if (!e.stopped) {
+    m.flush_MBR();
     if (!drain(e)) ok = false;
   }
   if (e.stopped) {

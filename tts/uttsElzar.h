@@ -22,6 +22,12 @@ inline constexpr size_t kImageBytes = 16000;           // an image is played whe
 inline constexpr size_t kImageMinimum = 256;           // shorter last images are padded with silence
 inline constexpr size_t kWavHeaderBytes = 44;
 inline constexpr size_t kErrorTextMax = 255;
+// A text is spoken a phrase at a time, so that the first is heard while the rest is made:
+// it is normalised in blocks of at most kBlockBytes (cut at a line end, a sentence end or
+// a blank), and each block's words are converted and timed a sentence at a time, or at
+// most kPhraseWords words (cut after a comma when there is one).
+inline constexpr size_t kBlockBytes = 4096;
+inline constexpr size_t kPhraseWords = 40;
 
 // Where played speech goes: the wave player for the speech front, a recorder in tests.
 class PlaybackSink {
@@ -88,7 +94,20 @@ void elzar_set_factors(Elzar& e, double duration_factor, double pitch_factor);
 // The text normalised, and the MBROLA lines it gives with the current factors.
 std::string elzar_normalise(const Elzar& e, std::string_view text);
 std::vector<std::string> elzar_mbrola_lines(Elzar& e, std::string_view text);
+// The phrases of one text, read one after the other; the text must outlive the reader.
+struct PhraseReader {
+  std::string_view text;
+  size_t text_at = 0;                  // where the next block starts
+  std::vector<std::string> patterned;  // pattern lines of the current block
+  size_t line_at = 0;                  // the next phrase's first line in it
+};
+void elzar_begin_phrases(PhraseReader& r, std::string_view text);
+// The MBROLA lines of the next phrase; false when the text has none left. The phrases
+// together give the lines of the whole text, with no pause where one phrase ends
+// inside a sentence.
+bool elzar_next_phrase(Elzar& e, PhraseReader& r, std::vector<std::string>& lines);
 // False when the synthesiser rejected a line or the output file could not be written.
+// Speech starts at the first sound: the pauses before it are not played.
 bool elzar_speak(Elzar& e, std::string_view text);
 bool elzar_busy(Elzar& e);
 void elzar_stop(Elzar& e);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -19,6 +20,7 @@ class FakeMbrola final : public elzar::Mbrola {
   };
   Log& log;
   int per_flush = 0;
+  int per_line = 0;  // samples made ready by every phoneme line written
   int init_result = 0;
   bool reject_lines = false;  // every line is an error
   int ready = 0;
@@ -32,6 +34,7 @@ class FakeMbrola final : public elzar::Mbrola {
   int init_rename_MBR(const std::string& db, const std::string&, const std::string&) override { return init_MBR(db); }
   int write_MBR(std::string_view lines) override {
     log.lines.emplace_back(lines);
+    if (!lines.empty() && lines[0] != ';') ready += per_line;
     if (reject_lines) error = 3;
     return error ? -1 : 0;
   }
@@ -73,10 +76,13 @@ class FakeMbrola final : public elzar::Mbrola {
 
 struct RecordingSink final : elzar::PlaybackSink {
   std::vector<std::vector<uint8_t>> images;
+  const FakeMbrola::Log* log = nullptr;
+  size_t lines_at_first_play = 0;
   std::vector<bool> plain;
   int refuse_after = -1;  // the listener silences speech after this many images
   int stops = 0;
   bool play(uint8_t* image, size_t size) override {
+    if (images.empty() && log) lines_at_first_play = log->lines.size();
     images.emplace_back(image, image + size);
     return refuse_after < 0 || static_cast<int>(images.size()) < refuse_after;
   }
@@ -115,6 +121,7 @@ class ElzarTest : public ::testing::Test {
     drives.roots[2] = root;
     e.registry.drives = &drives;
     e.sink = &sink;
+    sink.log = &log;
     e.open_synthesiser = [this]() -> std::unique_ptr<elzar::Mbrola> {
       if (!give_synthesiser) return nullptr;
       auto m = std::make_unique<FakeMbrola>(log, samples);
@@ -294,6 +301,111 @@ TEST_F(ElzarTest, BusyAndStopGoToTheSink) {
   EXPECT_TRUE(elzar::elzar_busy(e));
   elzar::elzar_stop(e);
   EXPECT_EQ(sink.stops, 1);
+}
+
+// The lines of every phrase of a text, in order.
+std::vector<std::string> phrase_lines(elzar::Elzar& e, const std::string& text, size_t* phrases = nullptr,
+                                      size_t* most_words = nullptr) {
+  elzar::PhraseReader r;
+  elzar::elzar_begin_phrases(r, text);
+  std::vector<std::string> all, lines;
+  size_t n = 0, most = 0;
+  while (elzar::elzar_next_phrase(e, r, lines)) {
+    ++n;
+    size_t words = 0;
+    for (const std::string& l : lines) words += l.size() > 1 && l[0] == ';' && std::isalpha(static_cast<unsigned char>(l[1]));
+    most = std::max(most, words);
+    all.insert(all.end(), lines.begin(), lines.end());
+  }
+  if (phrases) *phrases = n;
+  if (most_words) *most_words = most;
+  return all;
+}
+
+TEST_F(ElzarTest, PhrasesTogetherAreTheWholeText) {
+  ASSERT_TRUE(init());
+  struct Case {
+    std::string text;
+    size_t phrases;
+  } cases[] = {
+      {"aba bo", 1},
+      {"aba bo. bo ab! ba? ob", 4},  // a phrase per sentence
+      {"..  aba", 2},
+  };
+  std::string run;  // sixty words and a comma: cut after the comma, then the rest
+  for (int i = 0; i < 60; ++i) run += i == 30 ? "bo, " : "aba ";
+  for (const Case& c : cases) {
+    size_t phrases = 0;
+    EXPECT_EQ(phrase_lines(e, c.text, &phrases), elzar::elzar_mbrola_lines(e, c.text)) << c.text;
+    EXPECT_EQ(phrases, c.phrases) << c.text;
+  }
+  size_t phrases = 0, most = 0;
+  EXPECT_EQ(phrase_lines(e, run, &phrases, &most), elzar::elzar_mbrola_lines(e, run));
+  EXPECT_EQ(phrases, 2u);
+  EXPECT_EQ(most, 31u);
+  std::string long_run;
+  for (int i = 0; i < 100; ++i) long_run += "bo ";
+  EXPECT_EQ(phrase_lines(e, long_run, &phrases, &most), elzar::elzar_mbrola_lines(e, long_run));
+  EXPECT_EQ(phrases, 3u);
+  EXPECT_EQ(most, elzar::kPhraseWords);
+}
+
+TEST_F(ElzarTest, ALongTextIsReadABlockAtATimeAndNothingIsLost) {
+  ASSERT_TRUE(init());
+  // Blocks end at line ends, then sentence ends, then blanks; never inside a number.
+  std::string text;
+  for (int i = 0; text.size() < 3 * elzar::kBlockBytes; ++i) text += i % 50 == 49 ? "aba.\n" : "bo 12 345 ";
+  std::string no_stops;
+  while (no_stops.size() < 3 * elzar::kBlockBytes) no_stops += "ab 12 345 ";
+  for (const std::string& t : {text, no_stops, std::string(3 * elzar::kBlockBytes, 'b')}) {
+    elzar::PhraseReader r;
+    elzar::elzar_begin_phrases(r, t);
+    std::vector<std::string> lines;
+    ASSERT_TRUE(elzar::elzar_next_phrase(e, r, lines));
+    EXPECT_LE(r.text_at, elzar::kBlockBytes) << "the first phrase needs the first block only";
+    if (&t != &text) continue;
+    EXPECT_EQ(t[r.text_at - 1], '\n');
+  }
+  // Every word once, in order: the markers of the phrases are those of the whole text.
+  auto markers = [](const std::vector<std::string>& lines) {
+    std::vector<std::string> m;
+    for (const std::string& l : lines)
+      if (l.size() > 1 && l[0] == ';') m.push_back(l);
+    return m;
+  };
+  for (const std::string& t : {text, no_stops}) {
+    size_t most = 0;
+    const auto in_phrases = markers(phrase_lines(e, t, nullptr, &most));
+    auto whole = markers(elzar::elzar_mbrola_lines(e, t));
+    EXPECT_EQ(in_phrases, whole);
+    EXPECT_LE(most, elzar::kPhraseWords);
+  }
+}
+
+TEST_F(ElzarTest, SpeechStartsAtOnceWithTheFirstSound) {
+  samples = 0;
+  ASSERT_TRUE(init());
+  fake->per_line = 4000;  // 8000 bytes a phoneme: an image fills within the first phrase
+  std::string text;
+  for (int i = 0; i < 20; ++i) text += "aba bo. ";
+  ASSERT_TRUE(elzar::elzar_speak(e, text));
+  // No pause before the first sound; the first image was played long before the text's
+  // last lines were made.
+  std::vector<std::string> written;
+  for (const std::string& l : log.lines)
+    if (l[0] != ';') written.push_back(l);
+  ASSERT_FALSE(written.empty());
+  EXPECT_EQ(written.front().substr(0, 2), "a ") << "the first line written";
+  ASSERT_FALSE(sink.images.empty());
+  EXPECT_LT(sink.lines_at_first_play, 10u);
+  EXPECT_GT(log.lines.size(), 100u);
+
+  // A listener who silences the speech stops the making of the phrases too.
+  log.lines.clear();
+  sink.images.clear();
+  sink.refuse_after = 1;
+  elzar::elzar_speak(e, text);
+  EXPECT_LT(log.lines.size(), 10u);
 }
 
 }  // namespace
