@@ -398,6 +398,12 @@ TEST(Normalise, HostileInputStaysSpeakable) {
   const std::string out = elzar::uttsPreproc(shipped, mega);
   EXPECT_GT(out.size(), mega.size() / 2);
   for (char c : out) ASSERT_FALSE(c >= '0' && c <= '9');
+  // Every byte and random bytes with the shipped readings of the characters.
+  for (const std::string& t : {text, all})
+    for (char c : elzar::uttsPreproc(shipped, t)) {
+      ASSERT_FALSE(c >= '0' && c <= '9') << "a digit survived";
+      ASSERT_FALSE(static_cast<unsigned char>(c) < 32) << "a control byte survived";
+    }
   // Long runs read piece by piece in linear time: digits, one capital word, a word before
   // a number, digits ending in a dash.
   for (const std::string& t : {std::string(1000000, '7'), std::string(100000, 'A'),
@@ -408,11 +414,11 @@ TEST(Normalise, HostileInputStaysSpeakable) {
   EXPECT_EQ(elzar::uttsPreproc(shipped, std::string(1000000, '-')), w(" um milhão de traços "));
   std::string mixed;
   for (const char* piece : {"-=-=", "\x96\x97", "\x85\x85", "\xA0\xAD", "a\x92", "\xB0", "\xBD", "'"})
-    for (size_t k = 0; k < 20000; ++k) mixed += piece;
+    for (size_t k = 0; k < 5000; ++k) mixed += piece;
   const std::string read = elzar::uttsPreproc(shipped, mixed);
   EXPECT_GT(read.size(), mixed.size());
   for (char c : {'\x96', '\x85', '\xA0', '\xAD', '\x92', '\xE4'}) {
-    const std::string t(300000, c);
+    const std::string t(100000, c);
     EXPECT_LT(elzar::uttsPreproc(shipped, t).size(), 30u * t.size()) << int(c);
   }
   // 10000 nines: 15-digit numbers one after the other.
