@@ -53,7 +53,8 @@ constexpr const char* kNamesSigns[31] = {
     "exclama\347\343o reversa", "centavos de d\363lar", "libras", "s\355mbolo de moeda", "iene",
     "barra interrompida", "par\341grafo", "trema", "copyright", "ordinal feminino",
     "Aspas esquerdas", "nega\347\343o", "h\355fen", "Marca registrada", "m\341cron", "grau",
-    "mais ou menos", "elevado ao quadrado", "elevado ao cubo", "acento agudo", "mi", "pi",
+    "mais ou menos", "elevado ao quadrado", "elevado ao cubo", "acento agudo", "mi",
+    "marca de par\341grafo",  // the pilcrow, not pi
     "ponto no meio", "cedilha", "expoente um", "ordinal masculino", "aspas direitas",
     "um quarto", "um meio", "tr\352s quartos", "interroga\347\343o reversa"};
 // Codes 192-220.
@@ -74,6 +75,8 @@ constexpr unsigned char kOrdFem = 0xAA;   // \252
 constexpr unsigned char kDegree = 0xB0;   // \260
 constexpr unsigned char kSquared = 0xB2;  // \262
 constexpr unsigned char kCubed = 0xB3;    // \263
+constexpr unsigned char kNoBreakSpace = 0xA0;
+constexpr unsigned char kSoftHyphen = 0xAD;
 constexpr uint64_t kNumberLimit = 1000000000000000ULL;  // 15 digits
 
 unsigned char byte_at(std::string_view t, size_t i) {
@@ -122,6 +125,42 @@ std::string_view trim(std::string_view s) {
 }
 void trim_trailing_blanks(std::string& s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
+}
+
+// A letter of the reader, or a character the data write as letters inside a word (the
+// o with diaeresis of G\366del).
+bool letter_like(const Abbreviations& a, unsigned char c) { return is_letter(c) || a.characters[c].letter; }
+bool word_character(const Abbreviations& a, unsigned char c) { return letter_like(a, c) || is_digit(c); }
+
+// The name a character is read by: the data's, else the reader's own.
+std::string name_of(const Abbreviations& a, unsigned char c) {
+  const std::string& name = a.characters[c].name;
+  return name.empty() ? character_name(c) : name;
+}
+
+// A run of more than four of one separator at i (-----, =====): its length, else 0.
+size_t separator_run(const Abbreviations& a, std::string_view t, size_t i) {
+  if (i >= t.size() || a.characters[byte_at(t, i)].repeated.empty()) return 0;
+  size_t end = i + 1;
+  while (end < t.size() && t[end] == t[i]) ++end;
+  return end - i >= kSeparatorRunMin ? end - i : 0;
+}
+
+// The data's reading of the sign at i right after a number, the letters after it included
+// (the degree sign and C); `length` gets the bytes it covers. Null when none fits.
+const CharacterReading::AfterNumber* after_number_reading(const Abbreviations& a, std::string_view t,
+                                                          size_t i, size_t& length) {
+  const auto& readings = a.characters[byte_at(t, i)].after_number;
+  if (readings.empty()) return nullptr;
+  size_t k = i + 1;
+  while (k < t.size() && is_letter(byte_at(t, k)) && k - i <= kCharacterReadingMax) ++k;
+  const std::string letters = fold_text(t.substr(i + 1, k - i - 1));
+  for (const auto& r : readings) {
+    if (!r.letters.empty() && r.letters != letters) continue;
+    length = 1 + r.letters.size();
+    return &r;
+  }
+  return nullptr;
 }
 
 // One three-digit group; `inner_e` tells whether " e " was written inside it. Feminine
@@ -224,14 +263,32 @@ struct NumberRead {
   bool plain_cardinal = false;  // neither spelled digit by digit nor an ordinal
 };
 
+// An ordinal written with plain letters after the digits (1o, 2a, 3os): the letters and
+// then the end, a blank or a mark that ends a phrase; 1a) and 2a-b stay labels.
+size_t plain_letter_ordinal(std::string_view rest) {
+  size_t n = 0;
+  if (rest.substr(0, 2) == "os" || rest.substr(0, 2) == "as") n = 2;
+  else if (!rest.empty() && (rest[0] == 'o' || rest[0] == 'a')) n = 1;
+  if (n == 0) return 0;
+  const unsigned char after = byte_at(rest, n);
+  const bool ends =
+      n == rest.size() || std::string_view(" ,;:!?").find(static_cast<char>(after)) != std::string_view::npos;
+  return ends ? n : 0;
+}
+
 // `dashless_until`: where a run already scanned without a dash ends, so a long digit run
-// read 15 digits at a time is scanned once, not once per piece.
-NumberRead read_number(std::string_view t, size_t& i, size_t* dashless_until = nullptr) {
+// read 15 digits at a time is scanned once, not once per piece. `a`, when given, lets the
+// data's separator runs end a dashed digit run and keeps the ordinal signs of a reading
+// after numbers (30\272C is degrees). `letter_ordinal` reads 1o and 2a as ordinals; the
+// caller knows no letter comes before the digits.
+NumberRead read_number(std::string_view t, size_t& i, size_t* dashless_until = nullptr,
+                       const Abbreviations* a = nullptr, bool letter_ordinal = false) {
   NumberRead r;
   size_t end = i;
   bool has_dash = false;
   if (!(dashless_until && i < *dashless_until)) {
     while (end < t.size() && (digit_at(t, end) || t[end] == '-')) {
+      if (t[end] == '-' && a && separator_run(*a, t, end)) break;
       if (t[end] == '-') has_dash = true;
       ++end;
     }
@@ -268,7 +325,10 @@ NumberRead read_number(std::string_view t, size_t& i, size_t* dashless_until = n
   std::string plural;
   const unsigned char c = byte_at(t, i);
   const std::string_view rest = t.substr(i);
-  if (c == kOrdMasc || c == kOrdFem) {
+  size_t sign_length = 0;
+  const auto* sign = a ? after_number_reading(*a, t, i, sign_length) : nullptr;
+  size_t letters = 0;
+  if ((c == kOrdMasc || c == kOrdFem) && !(sign && !sign->letters.empty())) {
     gender = c == kOrdMasc ? 'm' : 'f';
     i += 1;
   } else if (rest.substr(0, 2) == "o." || rest.substr(0, 2) == "a.") {
@@ -278,6 +338,10 @@ NumberRead read_number(std::string_view t, size_t& i, size_t* dashless_until = n
     gender = rest[0] == 'o' ? 'm' : 'f';
     plural = "s";
     i += 3;
+  } else if (letter_ordinal && v >= 1 && v < 2000 && (letters = plain_letter_ordinal(rest)) != 0) {
+    gender = rest[0] == 'o' ? 'm' : 'f';
+    if (letters == 2) plural = "s";
+    i += letters;
   }
   if (gender != 0) {
     r.words = ordinal_words(static_cast<int64_t>(v), gender) + plural;
@@ -530,6 +594,62 @@ bool read_money_before_symbol(const Abbreviations& a, std::string_view t, size_t
   return true;
 }
 
+// The characters rewritten into what the scan reads, in one pass over the text: the
+// no-break space is a blank; a soft hyphen joins the word it stands in, elsewhere it is a
+// blank; then the data's readings: a long separator run is kept whole for its count, the
+// ellipsis sign becomes three dots, dashes with no word beside them a pause, a letter of
+// another language inside a word its nearest letters, an apostrophe inside a word nothing,
+// and a dash before a number its sign.
+std::string prepare_characters(const Abbreviations& a, std::string_view t) {
+  std::string out;
+  out.reserve(t.size() + t.size() / 8);
+  size_t run_end = 0;  // a run of one character already decided
+  for (size_t i = 0; i < t.size();) {
+    const unsigned char c = byte_at(t, i);
+    const unsigned char before = i > 0 ? byte_at(t, i - 1) : 0;
+    const unsigned char after = byte_at(t, i + 1);
+    const CharacterReading& r = a.characters[c];
+    if (c == kNoBreakSpace) {
+      out += ' ';
+      ++i;
+      continue;
+    }
+    if (c == kSoftHyphen) {
+      if (!(letter_like(a, before) && letter_like(a, after))) out += ' ';
+      ++i;
+      continue;
+    }
+    if (i >= run_end && (!r.repeated.empty() || !r.always.empty() || !r.pause.empty())) {
+      size_t run = 1;
+      while (i + run < t.size() && byte_at(t, i + run) == c) ++run;
+      run_end = i + run;
+      if (!r.repeated.empty() && run >= kSeparatorRunMin) {
+        out.append(t.substr(i, run));
+        i += run;
+        continue;
+      }
+      // A short run is one mark: two ellipsis signs are one pause.
+      if (!r.always.empty() ||
+          (!r.pause.empty() && !word_character(a, before) && !word_character(a, byte_at(t, i + run)))) {
+        out += r.always.empty() ? r.pause : r.always;
+        i += run;
+        continue;
+      }
+    }
+    if (r.has_in_word && (r.letter ? letter_like(a, before) || letter_like(a, after)
+                                   : letter_like(a, before) && letter_like(a, after))) {
+      out += r.in_word;
+    } else if (!r.sign.empty() && is_digit(after) && !word_character(a, before)) {
+      out += r.sign;
+      out += ' ';
+    } else {
+      out += static_cast<char>(c);
+    }
+    ++i;
+  }
+  return out;
+}
+
 struct Scanner {
   const Abbreviations& abbreviations;
   std::string_view text;
@@ -545,9 +665,9 @@ struct Scanner {
   size_t dashless_until = 0;
 };
 
-std::string spell_word(std::string_view word) {
+std::string spell_word(const Abbreviations& a, std::string_view word) {
   std::string s;
-  for (char c : word) s += character_name(static_cast<unsigned char>(c));
+  for (char c : word) s += name_of(a, static_cast<unsigned char>(c));
   return s;
 }
 
@@ -574,13 +694,44 @@ bool directly_after_number(const Scanner& s, size_t word_start) {
 
 void note_word(Scanner& s, std::string_view source, std::string_view said);
 
+bool is_sign_after_word(unsigned char c) {
+  return c == kOrdMasc || c == kOrdFem || c == kDegree || c == kSquared || c == kCubed;
+}
+
+// A word with a sign after it, listed so in the data: n\272, km\262; also written with a
+// period before the sign (n.\272) and with letters after it (n\272s).
+bool read_word_with_sign(Scanner& s, std::string_view word, size_t j) {
+  const std::string_view t = s.text;
+  const size_t sign = byte_at(t, j) == '.' && is_sign_after_word(byte_at(t, j + 1)) ? j + 1 : j;
+  if (!is_sign_after_word(byte_at(t, sign))) return false;
+  size_t k = sign + 1;
+  while (k < t.size() && is_letter(byte_at(t, k)) && k - sign <= 4) ++k;
+  const std::string key = std::string(word) + static_cast<char>(t[sign]);
+  std::string e;
+  size_t end = k;
+  if (k > sign + 1 && !is_letter(byte_at(t, k)))
+    e = abbreviation_lookup(s.abbreviations, key + std::string(t.substr(sign + 1, k - sign - 1)));
+  if (e.empty()) {
+    e = abbreviation_lookup(s.abbreviations, key);
+    end = sign + 1;
+  }
+  if (e.empty()) return false;
+  s.out += e;
+  // Nº5: the number is a word of its own.
+  if (digit_at(t, end) || is_letter(byte_at(t, end))) s.out += ' ';
+  s.pos = end;
+  note_word(s, "", e);
+  return true;
+}
+
 void scan_plain_word(Scanner& s) {
   const std::string_view t = s.text;
   const size_t start = s.pos;
   size_t j = start;
   while (j < t.size() && is_letter(byte_at(t, j))) {
     ++j;
-    if (byte_at(t, j) == '-' && !digit_at(t, j + 1)) ++j;  // not the hyphen of COVID-19
+    // Not the hyphen of COVID-19, nor the first of a row of dashes.
+    if (byte_at(t, j) == '-' && !digit_at(t, j + 1) && byte_at(t, j + 1) != '-') ++j;
   }
   s.pos = j;
   const std::string_view word = t.substr(start, j - start);
@@ -588,17 +739,7 @@ void scan_plain_word(Scanner& s) {
   const bool period = next == '.';
   const bool no_vowel = only_consonants(word);
 
-  if (next == kOrdMasc || next == kOrdFem || next == kDegree || next == kSquared ||
-      next == kCubed) {
-    std::string key(word);
-    key += static_cast<char>(next);
-    const std::string e = abbreviation_lookup(s.abbreviations, key);
-    if (!e.empty()) {
-      s.out += e;
-      s.pos = j + 1;
-      return;
-    }
-  }
+  if (read_word_with_sign(s, word, j)) return;
   if (directly_after_number(s, start)) {
     // Units: a "#" key holds a unit that would clash with a word or an initial elsewhere
     // (#m=metros, #min=minutos); a plain key serves too when the word has no vowel.
@@ -620,7 +761,7 @@ void scan_plain_word(Scanner& s) {
   std::string expansion;
   if (period) expansion = abbreviation_lookup(s.abbreviations, word);
   const bool spelled = no_vowel && !(period && !expansion.empty());
-  const std::string plain = spelled ? spell_word(word) : std::string(word);
+  const std::string plain = spelled ? spell_word(s.abbreviations, word) : std::string(word);
 
   if (!period || (j + 1 < t.size() && t[j + 1] != ' ')) {
     s.out += plain;
@@ -639,10 +780,10 @@ void scan_plain_word(Scanner& s) {
   }
 }
 
-std::string spell_spaced(std::string_view word) {
+std::string spell_spaced(const Abbreviations& a, std::string_view word) {
   std::string s;
   for (char c : word) {
-    std::string name(trim(character_name(static_cast<unsigned char>(c))));
+    std::string name(trim(name_of(a, static_cast<unsigned char>(c))));
     if (name.empty()) continue;
     if (!s.empty()) s += ' ';
     s += name;
@@ -829,7 +970,33 @@ bool read_address_part(Scanner& s, size_t start, std::string_view word) {
   const std::string_view t = s.text;
   if (start < 2 || t[start - 1] != '.' || !(is_letter(byte_at(t, start - 2)) || digit_at(t, start - 2)))
     return false;
-  s.out += word.size() == 2 ? spell_spaced(word) : std::string(word);
+  s.out += word.size() == 2 ? spell_spaced(s.abbreviations, word) : std::string(word);
+  note_word(s, "", "");
+  return true;
+}
+
+// ONGs, PMs, CDs: the acronym read as in the singular with the plural s on its last
+// letter's name (\363 \352ne j\352s, p\352\352mes); one said as a word (ONUs) stays a word.
+bool read_plural_acronym(Scanner& s, std::string_view word, size_t start) {
+  if (word.size() < 3 || word.size() > 7 || word.back() != 's') return false;
+  const std::string_view capitals = word.substr(0, word.size() - 1);
+  const Abbreviations& a = s.abbreviations;
+  if (!all_capitals(capitals) || byte_at(s.text, start + word.size()) == '-' ||
+      directly_after_number(s, start) || !abbreviation_lookup(a, word).empty())
+    return false;
+  const auto listed = a.acronyms.find(std::string(capitals));
+  std::string said;
+  if (listed != a.acronyms.end() && !listed->second.empty())
+    said = listed->second;
+  else if (only_consonants(capitals))
+    said = spell_word(a, capitals);
+  else if (listed != a.acronyms.end() || !pronounceable(capitals))
+    said = spell_spaced(a, capitals);
+  else
+    return false;
+  trim_trailing_blanks(said);
+  if (!said.empty() && said.back() != 's') said += 's';
+  s.out += said;
   note_word(s, "", "");
   return true;
 }
@@ -842,13 +1009,21 @@ void scan_word(Scanner& s) {
   size_t j = start;
   while (j < t.size() && is_letter(byte_at(t, j))) {
     ++j;
-    if (byte_at(t, j) == '-' && !digit_at(t, j + 1)) ++j;  // not the hyphen of COVID-19
+    // Not the hyphen of COVID-19, nor the first of a row of dashes.
+    if (byte_at(t, j) == '-' && !digit_at(t, j + 1) && byte_at(t, j + 1) != '-') ++j;
   }
   const std::string_view word = t.substr(start, j - start);
   const Abbreviations& a = s.abbreviations;
   const bool after_digit = start > 0 && digit_at(t, start - 1);
   s.pos = j;
   if (read_address_part(s, start, word)) return;
+  if (word.size() == 1 && a.characters[byte_at(word, 0)].letter) {
+    // A letter of another language standing alone is named (I grave), not read as a vowel.
+    s.out += name_of(a, byte_at(word, 0));
+    note_word(s, "", "");
+    return;
+  }
+  if (!after_digit && read_plural_acronym(s, word, start)) return;
   if (all_capitals(word)) {
     if (!after_digit && read_roman(s, word, j)) return;
     auto listed = a.acronyms.find(std::string(word));
@@ -858,19 +1033,19 @@ void scan_word(Scanner& s) {
                        (listed != a.acronyms.end() ||
                         abbreviation_lookup(a, "#" + std::string(word)).empty()));
     if (code && word.size() <= 4) {
-      s.out += listed != a.acronyms.end() && !listed->second.empty() ? listed->second : spell_spaced(word);
+      s.out += listed != a.acronyms.end() && !listed->second.empty() ? listed->second : spell_spaced(a, word);
       if (digit_at(t, j)) s.out += ' ';
       note_word(s, "", "");
       return;
     }
     if (!after_digit && word.size() >= 2 && byte_at(t, j) != '-') {
       if (listed != a.acronyms.end()) {
-        s.out += listed->second.empty() ? spell_spaced(word) : listed->second;
+        s.out += listed->second.empty() ? spell_spaced(a, word) : listed->second;
         note_word(s, "", "");
         return;
       }
       if (word.size() <= 5 && !only_consonants(word) && !pronounceable(word)) {
-        s.out += spell_spaced(word);
+        s.out += spell_spaced(a, word);
         note_word(s, "", "");
         return;
       }
@@ -905,7 +1080,8 @@ void scan_digits(Scanner& s) {
       read_time(t, s.pos, s.out) || read_money_before_symbol(s.abbreviations, t, s.pos, s.out))
     return;
   const size_t number_start = s.pos;
-  NumberRead r = read_number(t, s.pos, &s.dashless_until);
+  const bool after_letter = number_start > 0 && is_letter(byte_at(t, number_start - 1));
+  NumberRead r = read_number(t, s.pos, &s.dashless_until, &s.abbreviations, !after_letter);
   if (r.plain_cardinal && r.value != 0 && !(byte_at(t, s.pos) == ',' && digit_at(t, s.pos + 1)) &&
       !(byte_at(t, s.pos) == '.' && digit_at(t, s.pos + 1)) &&
       noun_gender(s.abbreviations, counted_noun(t, s.pos)) == 'f') {
@@ -921,7 +1097,7 @@ void scan_digits(Scanner& s) {
   while (s.pos + 1 < t.size() && (t[s.pos] == ',' || t[s.pos] == '.') && digit_at(t, s.pos + 1)) {
     s.out += t[s.pos] == ',' ? "v\355rgula " : "ponto ";
     ++s.pos;
-    r = read_number(t, s.pos, &s.dashless_until);
+    r = read_number(t, s.pos, &s.dashless_until, &s.abbreviations);
     s.out += r.words;
     s.out += ' ';
     plain = r.plain_cardinal;
@@ -933,6 +1109,43 @@ void scan_digits(Scanner& s) {
   }
 }
 
+// A sign read by what stands beside it: after a number (30\260 graus, 2\275 e meio) or
+// before a word it agrees with (\275 x\355cara, meia x\355cara).
+bool read_sign_in_context(Scanner& s) {
+  const Abbreviations& a = s.abbreviations;
+  const std::string_view t = s.text;
+  const CharacterReading& r = a.characters[byte_at(t, s.pos)];
+  size_t length = 0;
+  if (directly_after_number(s, s.pos))
+    if (const auto* n = after_number_reading(a, t, s.pos, length)) {
+      s.out += ' ' + (s.number_value == 1 ? n->one : n->many) + ' ';
+      s.pos += length;
+      return true;
+    }
+  if (!r.noun_m.empty() && byte_at(t, s.pos + 1) == ' ') {
+    const std::string_view next = word_at(t, s.pos + 2);
+    if (!next.empty()) {
+      s.out += ' ' + (noun_gender(a, next) == 'f' ? r.noun_f : r.noun_m) + ' ';
+      ++s.pos;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Each long run of one separator is read once with its count (quarenta tra\347os), the
+// count agreeing with the plural (vinte e duas barras).
+void read_separator_run(Scanner& s, size_t run) {
+  const std::string& plural = s.abbreviations.characters[byte_at(s.text, s.pos)].repeated;
+  std::string count = spell_cardinal(run, noun_gender(s.abbreviations, word_at(plural, 0)) == 'f');
+  if (ends_with_scale_word(count)) count += " de";
+  s.out += ' ' + count + ' ' + plural + ' ';
+  s.pos += run;
+  s.number_end = std::string_view::npos;
+  s.previous_word.clear();
+  s.previous_is_name = false;
+}
+
 void scan_other(Scanner& s) {
   const unsigned char c = byte_at(s.text, s.pos);
   if (c != ' ') {
@@ -941,9 +1154,13 @@ void scan_other(Scanner& s) {
   }
   if (is_kept_punctuation(c)) {
     s.out += static_cast<char>(c);
-  } else if (c != 9 && c != 10 && c != 13) {
+  } else if (c == 9 || c == 10 || c == 13) {
+    // dropped
+  } else if (read_sign_in_context(s)) {
+    return;
+  } else {
     s.out += ' ';
-    s.out += character_name(c);
+    s.out += name_of(s.abbreviations, c);
     s.out += ' ';
   }
   ++s.pos;
@@ -954,7 +1171,9 @@ void scan_step(Scanner& s) {
   const size_t i = s.pos;
   const unsigned char c = byte_at(t, i);
   const bool last = i + 1 >= t.size();
-  if (c == '-' && i > 0 && t[i - 1] == ' ' && byte_at(t, i + 1) == ' ') {
+  if (const size_t run = separator_run(s.abbreviations, t, i)) {
+    read_separator_run(s, run);
+  } else if (c == '-' && i > 0 && t[i - 1] == ' ' && byte_at(t, i + 1) == ' ') {
     s.out += ',';
     ++s.pos;
   } else if (c == '-' && !last && digit_at(t, i + 1) &&
@@ -986,7 +1205,9 @@ void scan_step(Scanner& s) {
 
 namespace {
 
-enum class Section { abbreviations, acronyms, genders, roman_words, currencies, before_names, unknown };
+enum class Section {
+  abbreviations, acronyms, genders, roman_words, currencies, before_names, characters, unknown
+};
 
 Section section_named(std::string_view header) {
   const std::string name = fold_text(header);
@@ -995,6 +1216,7 @@ Section section_named(std::string_view header) {
   if (name == "[ROMANOS]") return Section::roman_words;
   if (name == "[MOEDAS]") return Section::currencies;
   if (name == "[LOGRADOUROS]") return Section::before_names;
+  if (name == "[CARACTERES]") return Section::characters;
   return Section::unknown;
 }
 
@@ -1031,8 +1253,68 @@ void add_section_entry(Abbreviations& a, Section section, std::string_view key,
         a.before_names[fold_text(key)] = std::string(value);
       break;
     case Section::abbreviations:
+    case Section::characters:
     case Section::unknown:
       break;
+  }
+}
+
+// "one,many" or a single text for both; false when a part is empty.
+bool split_pair(std::string_view value, std::string& one, std::string& many) {
+  const size_t comma = value.find(',');
+  one = std::string(trim(value.substr(0, comma)));
+  many = comma == std::string_view::npos ? one : std::string(trim(value.substr(comma + 1)));
+  return !one.empty() && !many.empty();
+}
+
+// One [CARACTERES] line: the character (the line's first byte, whatever it is, so that =
+// has its line too), letters of a longer key, a context word, = and the reading. A line
+// that does not fit is skipped.
+void add_character_entry(Abbreviations& a, std::string_view line) {
+  const size_t eq = line.find('=', 1);
+  if (line.size() < 2 || eq == std::string_view::npos) return;
+  const std::string_view value = trim(line.substr(eq + 1));
+  if (value.size() > kCharacterReadingMax) return;
+  for (char v : value)
+    if (static_cast<unsigned char>(v) < 32) return;
+  const std::string_view key = line.substr(1, eq - 1);
+  size_t k = 0;
+  while (k < key.size() && key[k] != ' ' && key[k] != '\t') ++k;
+  const std::string_view letters = key.substr(0, k);
+  for (char l : letters)
+    if (!is_letter(static_cast<unsigned char>(l))) return;
+  const std::string context = fold_text(trim(key.substr(k)));
+  const bool after_number = context == "N\332MERO" || context == "NUMERO";
+  if (!letters.empty() && !after_number) return;
+  CharacterReading& r = a.characters[static_cast<unsigned char>(line[0])];
+  if (context.empty()) {
+    if (!value.empty()) r.name = value;
+  } else if (context == "PALAVRA") {
+    r.in_word = value;
+    r.has_in_word = true;
+    r.letter = !value.empty() && std::all_of(value.begin(), value.end(), [](char v) {
+      return is_letter(static_cast<unsigned char>(v));
+    });
+  } else if (context == "PAUSA") {
+    if (!value.empty()) r.pause = value;
+  } else if (context == "TEXTO") {
+    if (!value.empty()) r.always = value;
+  } else if (context == "SINAL") {
+    if (!value.empty()) r.sign = value;
+  } else if (context == "REPETIDO") {
+    if (!value.empty()) r.repeated = value;
+  } else if (context == "NOME") {
+    std::string m, f;
+    if (split_pair(value, m, f)) r.noun_m = m, r.noun_f = f;
+  } else if (after_number) {
+    CharacterReading::AfterNumber n{fold_text(letters), {}, {}};
+    if (!split_pair(value, n.one, n.many) || r.after_number.size() >= 16) return;  // a few per sign
+    auto same = std::find_if(r.after_number.begin(), r.after_number.end(),
+                             [&](const auto& x) { return x.letters == n.letters; });
+    if (same != r.after_number.end()) *same = n;
+    else r.after_number.push_back(n);
+    std::stable_sort(r.after_number.begin(), r.after_number.end(),
+                     [](const auto& x, const auto& y) { return x.letters.size() > y.letters.size(); });
   }
 }
 
@@ -1055,6 +1337,10 @@ bool load_abbreviations(Abbreviations& a, const std::string& host_path) {
     const std::string_view key = trim(l.substr(0, eq));
     std::string_view expansion;
     if (eq != std::string_view::npos) expansion = l.substr(eq + 1, kExpansionMax);
+    if (section == Section::characters) {
+      add_character_entry(a, l);
+      continue;
+    }
     if (section != Section::abbreviations) {
       add_section_entry(a, section, key, trim(expansion), eq != std::string_view::npos);
       continue;
@@ -1076,6 +1362,8 @@ std::string abbreviation_lookup(const Abbreviations& a, std::string_view word) {
 }
 
 std::string character_name(unsigned char code) {
+  // The division sign sits where the small letters mirror the capitals (the times sign).
+  if (code == 247) return "dividido por";
   if (code >= 224) code = static_cast<unsigned char>(code - 32);
   if (code >= 32 && code <= 126) return kNamesAscii[code - 32];
   if (code >= 161 && code <= 191) return kNamesSigns[code - 161];
@@ -1108,11 +1396,15 @@ std::string ordinal_words(int64_t value, char gender) {
 }
 
 std::string uttsPreproc(const Abbreviations& a, std::string_view text) {
-  std::string single;
+  std::string prepared;
   if (text.size() == 1) {
-    single = character_name(static_cast<unsigned char>(text[0]));
-    text = single;
+    const auto c = static_cast<unsigned char>(text[0]);
+    prepared = character_name(c);
+    if (prepared.empty()) prepared = a.characters[c].name;
+  } else {
+    prepared = prepare_characters(a, text);
   }
+  text = prepared;
   Scanner s{a, text, 0, {}, std::string_view::npos, 0, {}, false, 0};
   s.out.reserve(text.size() * 2);
   while (s.pos < text.size()) scan_step(s);

@@ -1,6 +1,6 @@
 // How ELZAR reads text that is not plain words, with the shipped data: roman numerals,
-// acronyms, addresses, money, codes, identity and phone numbers, abbreviations, dates and
-// numbers that agree with their noun.
+// acronyms, addresses, money, codes, identity and phone numbers, abbreviations, dates,
+// numbers that agree with their noun, and every character beyond ASCII.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,15 +9,17 @@
 #include <vector>
 
 #include "elzar_fixture.h"
+#include "tts/uttsElzar.h"
+#include "tts/uttsInic.h"
 #include "tts/uttsPreproc.h"
 
 namespace {
 
 using elzar_test::w;
 
-std::string shipped_abbreviations() {
+std::string shipped(const std::string& name) {
   const char* t = std::getenv("ROTEIRAL_TEST_DATA");
-  return std::string(t ? t : "tests") + "/../data/elzartts/portug.abr";
+  return std::string(t ? t : "tests") + "/../data/elzartts/" + name;
 }
 
 // Blanks collapsed, none at the ends, none before , . ; : ? ! ) or after (.
@@ -40,7 +42,7 @@ struct TextCase {
 
 TEST(ElzarText, ReadsTheTextAsABrazilianReaderWould) {
   elzar::Abbreviations data;
-  ASSERT_TRUE(elzar::load_abbreviations(data, shipped_abbreviations()));
+  ASSERT_TRUE(elzar::load_abbreviations(data, shipped("portug.abr")));
   const std::vector<TextCase> cases = {
       {"Dom Pedro II", "Dom Pedro segundo"},
       {"Dom Pedro I morreu", "Dom Pedro primeiro morreu"},
@@ -179,6 +181,77 @@ TEST(ElzarText, ReadsTheTextAsABrazilianReaderWould) {
       {"em 2022 uma pesquisa", "em dois mil e vinte e dois uma pesquisa"},
       {"o Projeto X", "o Projeto xis"},
       {"raio X", "raio xis"},
+      // The amount reads as written: the scale word agrees with the whole part (1,2 bilhão).
+      {"R$ 1,5 milhão", "um vírgula cinco milhão de reais"},
+      {"nº 5", "número cinco"},
+      {"Nº5", "número cinco"},
+      {"n.º 12", "número doze"},
+      {"N.º 3", "número três"},
+      {"n° 7", "número sete"},
+      {"nºs 5 e 6", "números cinco e seis"},
+      {"as ONGs", "as ó êne jês"},
+      {"os PMs", "os pêêmes"},
+      {"CDs e DVDs", "sê dês e dêvê dês"},
+      {"as UTIs", "as u tê is"},
+      {"os IPTUs", "os i pê tê us"},
+      {"os CEPs", "os cépis"},
+      {"as ONUs", "as ONUs"},
+      {"KMs", "quilômetros"},
+      {"1o lugar", "primeiro lugar"},
+      {"2a vez", "segunda vez"},
+      {"3os colocados", "terceiros colocados"},
+      {"10a edição", "décima edição"},
+      {"5a feira", "quinta feira"},
+      {"o 1o, a 2a.", "o primeiro, a segunda"},
+      {"questão 1a) e 1b)", "questão um a) e um bê)"},
+      {"MP3a", "ême pê três a"},
+      {"2000a", "dois mil a"},
+      {"Custa € 20", "Custa vinte euros"},
+      {"o símbolo €", "o símbolo euro"},
+      {"£ 5 e ¥ 100", "cinco libras e cem ienes"},
+      {"50¢", "cinqüenta centavos"},
+      {"Ele disse “sim”", "Ele disse abre aspas sim fecha aspas"},
+      {"Espere… já volto", "Espere... já volto"},
+      {"a ……… b", "a... bê"},
+      {"sim – não", "sim, não"},
+      {"— Sim, disse ele.", ", Sim, disse ele."},
+      {"páginas 10–20", "páginas dez traço vinte"},
+      {"–5 graus", "menos cinco graus"},
+      {"• item", "marcador item"},
+      {"Gödel", "Godel"},
+      {"Straße", "Strasse"},
+      {"España", "Espanha"},
+      {"ñandu", "nhandu"},
+      {"Citroën e crème", "Citroen e créme"},
+      {"Ångström", "Angstrom"},
+      {"Øresund", "Oresund"},
+      {"caixa d’água", "caixa dágua"},
+      {"Sant'Ana", "SantAna"},
+      {"pala\u00advra", "palavra"},
+      {"10\u00a0km", "dez quilômetros"},
+      {"30°", "trinta graus"},
+      {"1°", "um grau"},
+      {"–5 °C", "menos cinco graus Celsius"},
+      {"36,5°C", "trinta e seis vírgula cinco graus Celsius"},
+      {"30ºC", "trinta graus Celsius"},
+      {"1ºA", "primeiro A"},
+      {"2½ xícaras", "dois e meio xícaras"},
+      {"½ xícara", "meia xícara"},
+      {"½ litro", "meio litro"},
+      {"10÷2", "dez dividido por dois"},
+      {"¶ 3", "marca de parágrafo três"},
+      {"5‰", "cinco por mil"},
+      {"linha ----------------------------------------", "linha quarenta traços"},
+      {"========", "oito sinais de igual"},
+      {"*****", "cinco asteriscos"},
+      {"****", "asterisco asterisco asterisco asterisco"},
+      {"//////////////////////", "vinte e duas barras"},
+      {"——————", "seis travessões"},
+      {"–––––", "cinco traços"},
+      {"•••••", "cinco marcadores"},
+      {".....", "cinco pontos"},
+      {"Total: 5----------", "Total: cinco dez traços"},
+      {"texto----------fim", "texto dez traços fim"},
   };
   int right = 0;
   for (const TextCase& c : cases) {
@@ -188,6 +261,199 @@ TEST(ElzarText, ReadsTheTextAsABrazilianReaderWould) {
   }
   if (const char* all = std::getenv("ELZAR_TEXT_REPORT"); all && *all)
     std::printf("%d of %zu text cases read right\n", right, cases.size());
+}
+
+struct ByteCase {
+  int code;
+  const char* alone;  // the whole text, UTF-8
+  const char* among;  // between two words; "" a deliberate blank, "," and "..." pauses
+};
+
+// Every character 128-255 alone and between two words, then through the letter-to-sound
+// rules: a name, a reading in context or deliberately a blank; never a letter the rules
+// cannot say, never silence where something stands.
+TEST(ElzarText, EveryCharacterAboveAsciiIsReadOrDeliberatelyBlank) {
+  const std::vector<ByteCase> cases = {
+      {128, "euro", "euro"},
+      {129, "", ""},
+      {130, "aspa baixa", "aspa baixa"},
+      {131, "florim", "florim"},
+      {132, "aspas baixas", "aspas baixas"},
+      {133, "reticências", "..."},
+      {134, "cruz", "cruz"},
+      {135, "cruz dupla", "cruz dupla"},
+      {136, "circunflexo", "circunflexo"},
+      {137, "por mil", "por mil"},
+      {138, "ésse caron", "ésse caron"},
+      {139, "abre aspa angular", "abre aspa angular"},
+      {140, "ó é ligados", "ó é ligados"},
+      {141, "", ""},
+      {142, "zê caron", "zê caron"},
+      {143, "", ""},
+      {144, "", ""},
+      {145, "abre aspas simples", "abre aspas simples"},
+      {146, "apóstrofo", "apóstrofo"},
+      {147, "abre aspas", "abre aspas"},
+      {148, "fecha aspas", "fecha aspas"},
+      {149, "marcador", "marcador"},
+      {150, "traço", ","},
+      {151, "travessão", ","},
+      {152, "til", "til"},
+      {153, "marca comercial", "marca comercial"},
+      {154, "ésse caron", "ésse caron"},
+      {155, "fecha aspa angular", "fecha aspa angular"},
+      {156, "ó é ligados", "ó é ligados"},
+      {157, "", ""},
+      {158, "zê caron", "zê caron"},
+      {159, "ípsilon com trema", "ípsilon com trema"},
+      {160, "", ""},
+      {161, "exclamação reversa", "exclamação reversa"},
+      {162, "centavos de dólar", "centavos de dólar"},
+      {163, "libras", "libras"},
+      {164, "símbolo de moeda", "símbolo de moeda"},
+      {165, "iene", "iene"},
+      {166, "barra interrompida", "barra interrompida"},
+      {167, "parágrafo", "parágrafo"},
+      {168, "trema", "trema"},
+      {169, "copyright", "copyright"},
+      {170, "ordinal feminino", "ordinal feminino"},
+      {171, "Aspas esquerdas", "Aspas esquerdas"},
+      {172, "negação", "negação"},
+      {173, "hífen", ""},
+      {174, "Marca registrada", "Marca registrada"},
+      {175, "mácron", "mácron"},
+      {176, "grau", "grau"},
+      {177, "mais ou menos", "mais ou menos"},
+      {178, "elevado ao quadrado", "elevado ao quadrado"},
+      {179, "elevado ao cubo", "elevado ao cubo"},
+      {180, "acento agudo", "acento agudo"},
+      {181, "mi", "mi"},
+      {182, "marca de parágrafo", "marca de parágrafo"},
+      {183, "ponto no meio", "ponto no meio"},
+      {184, "cedilha", "cedilha"},
+      {185, "expoente um", "expoente um"},
+      {186, "ordinal masculino", "ordinal masculino"},
+      {187, "aspas direitas", "aspas direitas"},
+      {188, "um quarto", "um quarto"},
+      {189, "um meio", "meio"},
+      {190, "três quartos", "três quartos"},
+      {191, "interrogação reversa", "interrogação reversa"},
+      {192, "A grave", "À"},
+      {193, "A agudo", "Á"},
+      {194, "A circunflexo", "Â"},
+      {195, "A com til", "Ã"},
+      {196, "A com trema", "A com trema"},
+      {197, "A bola", "A bola"},
+      {198, "A É", "A É"},
+      {199, "Cê cedilha", "Cê cedilha"},
+      {200, "É grave", "É grave"},
+      {201, "É agudo", "É"},
+      {202, "É circunflexo", "Ê"},
+      {203, "É com trema", "É com trema"},
+      {204, "I grave", "I grave"},
+      {205, "I agudo", "Í"},
+      {206, "I circunflexo", "I circunflexo"},
+      {207, "I com trema", "I com trema"},
+      {208, "Dê cortado", "Dê cortado"},
+      {209, "êne com til", "êne com til"},
+      {210, "Ó grave", "Ó grave"},
+      {211, "Ó agudo", "Ó"},
+      {212, "Ó circunflexo", "Ô"},
+      {213, "Ó com til", "Õ"},
+      {214, "Ó tremado", "Ó tremado"},
+      {215, "vezes", "vezes"},
+      {216, "Ó cortado", "Ó cortado"},
+      {217, "U grave", "U grave"},
+      {218, "U agudo", "Ú"},
+      {219, "U circunflexo", "U circunflexo"},
+      {220, "U com trema", "U com trema"},
+      {221, "ípsilon agudo", "ípsilon agudo"},
+      {222, "tórn", "tórn"},
+      {223, "ésse duplo", "ésse duplo"},
+      {224, "A grave", "à"},
+      {225, "A agudo", "á"},
+      {226, "A circunflexo", "â"},
+      {227, "A com til", "ã"},
+      {228, "A com trema", "A com trema"},
+      {229, "A bola", "A bola"},
+      {230, "A É", "A É"},
+      {231, "Cê cedilha", "Cê cedilha"},
+      {232, "É grave", "É grave"},
+      {233, "É agudo", "é"},
+      {234, "É circunflexo", "ê"},
+      {235, "É com trema", "É com trema"},
+      {236, "I grave", "I grave"},
+      {237, "I agudo", "í"},
+      {238, "I circunflexo", "I circunflexo"},
+      {239, "I com trema", "I com trema"},
+      {240, "Dê cortado", "Dê cortado"},
+      {241, "êne com til", "êne com til"},
+      {242, "Ó grave", "Ó grave"},
+      {243, "Ó agudo", "ó"},
+      {244, "Ó circunflexo", "ô"},
+      {245, "Ó com til", "õ"},
+      {246, "Ó tremado", "Ó tremado"},
+      {247, "dividido por", "dividido por"},
+      {248, "Ó cortado", "Ó cortado"},
+      {249, "U grave", "U grave"},
+      {250, "U agudo", "ú"},
+      {251, "U circunflexo", "U circunflexo"},
+      {252, "U com trema", "U com trema"},
+      {253, "ípsilon agudo", "ípsilon agudo"},
+      {254, "tórn", "tórn"},
+      {255, "ípsilon com trema", "ípsilon com trema"},
+  };
+  ASSERT_EQ(cases.size(), 128u);
+  elzar::Elzar e;
+  ASSERT_TRUE(elzar::elzar_load_language(e, shipped("portug.nrl"), shipped("portug.exc"),
+                                         shipped("portug.dfn"), shipped("portug.pro"),
+                                         shipped("portug.abr")))
+      << e.last_error;
+  struct Sounds {
+    size_t voiced = 0, pauses = 0;
+  };
+  auto sounds = [&](const std::string& text) {
+    Sounds n;
+    for (const std::string& line : elzar::elzar_mbrola_lines(e, text)) {
+      if (line.empty() || line[0] == ';') continue;
+      (line[0] == '_' ? n.pauses : n.voiced) += 1;
+    }
+    return n;
+  };
+  // What the rules cannot say: a letter without rules, or a sign left in the words.
+  auto unsayable = [&](const std::string& normalised) {
+    std::string bad;
+    for (char b : normalised) {
+      const auto u = static_cast<unsigned char>(b);
+      const auto* chain = elzar::rule_chain(e.language.rules, elzar::rule_upper(u));
+      const bool letter = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u >= 192;
+      const bool kept = std::string_view(" !(),.:;?-").find(b) != std::string_view::npos;
+      if (letter ? !chain || chain->empty() : !kept) bad += b;
+    }
+    return bad;
+  };
+  const Sounds around = sounds(w("sim não"));
+  for (const ByteCase& c : cases) {
+    const std::string ch(1, static_cast<char>(c.code));
+    const std::string among = w("sim ") + ch + w(" não");
+    EXPECT_EQ(plat::cp1252_to_utf8(tidy(elzar::elzar_normalise(e, ch))), c.alone) << c.code;
+    EXPECT_EQ(plat::cp1252_to_utf8(tidy(elzar::elzar_normalise(e, among))),
+              tidy(std::string("sim ") + c.among + " não"))
+        << c.code;
+    for (const std::string& text : {ch, among, "a" + ch + "a", "3" + ch})
+      EXPECT_EQ(unsayable(elzar::elzar_normalise(e, text)), "")
+          << c.code << " in " << plat::cp1252_to_utf8(text);
+    EXPECT_EQ(sounds(ch).voiced > 0, *c.alone != 0) << c.code;
+    const Sounds got = sounds(among);
+    const std::string_view reading = c.among;
+    if (reading.empty()) {
+      EXPECT_EQ(got.voiced, around.voiced) << c.code;
+    } else if (reading == "," || reading == "...") {
+      EXPECT_GT(got.pauses, around.pauses) << c.code;
+    } else {
+      EXPECT_GT(got.voiced, around.voiced) << c.code;
+    }
+  }
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ TEST(CharacterName, AllThreeRangesAndTheFoldedSmallLetters) {
       {'~', "til"},    {161, "exclamação reversa"},              {173, "hífen"},
       {186, "ordinal masculino"},           {191, "interrogação reversa"},
       {192, "A grave"},                     {215, "vezes"},      {220, "U com trema"},
-      {224, "A grave"},                     {231, "Cê cedilha"}, {247, "vezes"},
+      {224, "A grave"},                     {231, "Cê cedilha"}, {247, "dividido por"},
       {252, "U com trema"}};
   for (const auto& [code, name] : cases)
     EXPECT_EQ(elzar::character_name(static_cast<unsigned char>(code)), w(name)) << code;
@@ -111,7 +111,8 @@ TEST(Normalise, MainScanCases) {
       {"2ª", "segunda "},
       {"3o.", "terceiro "},
       {"4as.", "quartas "},
-      {"5o", "cinco o"},
+      {"5o", "quinto "},
+      {"5ob", "cinco ob"},
       {"01º", "primeiro "},
       {"2001º", "dois mil e um "},
       {"1234567890123456",
@@ -315,6 +316,53 @@ TEST(Normalise, SectionsOfTheAbbreviationFile) {
   EXPECT_TRUE(a.acronyms.empty() && a.genders.empty() && a.currencies.empty());
 }
 
+// The character section: each context with a small table of its own, lines that do not
+// fit skipped.
+TEST(Normalise, CharacterSectionOfTheAbbreviationFile) {
+  TempDir dir;
+  const std::string path = dir.write("portug.abr", w(
+      "[CARACTERES]\n"
+      "€=euro\n"
+      "= repetido=sinais de igual\n"
+      "ä palavra=a\n"
+      "’ palavra=\n"
+      "– pausa=,\n"
+      "– sinal=menos\n"
+      "… texto=...\n"
+      "° número=grau,graus\n"
+      "°C número=grau Celsius,graus Celsius\n"
+      "½ nome=meio,meia\n"
+      "½ número=e meio\n"
+      "€C=euro\n"                 // letters only after a number: skipped
+      "°1 número=um\n"            // not letters: skipped
+      "¥=" + std::string(100, 'x') + "\n"  // too long: skipped
+      "¢ cor=azul\n"              // no such context: skipped
+      "€ palavra\n"               // no reading: skipped
+      "[GÊNERO]\n"
+      "casa=f\n"));
+  Abbreviations a;
+  ASSERT_TRUE(elzar::load_abbreviations(a, path));
+  EXPECT_TRUE(a.characters[0xA2].name.empty() && a.characters[0xA2].pause.empty());
+  const std::vector<Case> cases = {
+      {"€", "euro"},
+      {"o € e", "o  euro  e"},
+      {"=====", " cinco sinais de igual "},
+      {"====", " igual  igual  igual  igual "},
+      {"Gäste", "Gaste"},
+      {"o ä e", "o  A com trema  e"},
+      {"d’água", "dágua"},
+      {"sim – não", "sim , não"},
+      {"–5", "menos cinco "},
+      {"Espere…", "Espere... "},
+      {"1°", "um  grau "},
+      {"3 °C.", "três   graus Celsius ."},
+      {"3 °Celsius", "três   graus Celsius"},
+      {"½ casa", " meia  casa"},
+      {"2½", "dois  e meio "},
+      {"o ¥ e", "o  iene  e"}};
+  for (const Case& c : cases) EXPECT_EQ(elzar::uttsPreproc(a, w(c.in)), w(c.out)) << c.in;
+}
+
 // Every byte alone and in hostile texts: names or nothing, never a digit or a control byte.
 TEST(Normalise, HostileInputStaysSpeakable) {
   const Abbreviations none;
@@ -350,11 +398,29 @@ TEST(Normalise, HostileInputStaysSpeakable) {
   const std::string out = elzar::uttsPreproc(shipped, mega);
   EXPECT_GT(out.size(), mega.size() / 2);
   for (char c : out) ASSERT_FALSE(c >= '0' && c <= '9');
+  // Every byte and random bytes with the shipped readings of the characters.
+  for (const std::string& t : {text, all})
+    for (char c : elzar::uttsPreproc(shipped, t)) {
+      ASSERT_FALSE(c >= '0' && c <= '9') << "a digit survived";
+      ASSERT_FALSE(static_cast<unsigned char>(c) < 32) << "a control byte survived";
+    }
   // Long runs read piece by piece in linear time: digits, one capital word, a word before
   // a number, digits ending in a dash.
   for (const std::string& t : {std::string(1000000, '7'), std::string(100000, 'A'),
                                std::string(100000, 'a') + "1", std::string(100000, '1') + "-1"})
     EXPECT_FALSE(elzar::uttsPreproc(shipped, t).empty());
+  // A megabyte of one separator is one count; runs of signs with readings in context, each
+  // decided once.
+  EXPECT_EQ(elzar::uttsPreproc(shipped, std::string(1000000, '-')), w(" um milhão de traços "));
+  std::string mixed;
+  for (const char* piece : {"-=-=", "\x96\x97", "\x85\x85", "\xA0\xAD", "a\x92", "\xB0", "\xBD", "'"})
+    for (size_t k = 0; k < 5000; ++k) mixed += piece;
+  const std::string read = elzar::uttsPreproc(shipped, mixed);
+  EXPECT_GT(read.size(), mixed.size());
+  for (char c : {'\x96', '\x85', '\xA0', '\xAD', '\x92', '\xE4'}) {
+    const std::string t(100000, c);
+    EXPECT_LT(elzar::uttsPreproc(shipped, t).size(), 30u * t.size()) << int(c);
+  }
   // 10000 nines: 15-digit numbers one after the other.
   const std::string nines = elzar::uttsPreproc(none, std::string(10000, '9'));
   size_t count = 0;
