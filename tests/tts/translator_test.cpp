@@ -88,14 +88,18 @@ TEST(Rewrite, LettersMarksAndUnmappedBytes) {
       {"\xC1gua \xE9 \xEA \xE0 \xE3o \xF5", "a'gua e' e^ a` a~o o~"},
       {"\xC7\xE7", "ssss"},
       {"\xF1\xD1", "nhnh"},
-      {"\xFC\x81", "uu\""},
-      {"\x98", "y-"},
-      {"\xA7\xAB\xBB", "\xA7\xAA\xBA"},
-      {"\xAA\xBA", " \x01  \x01 "},
-      {"\xAE\xAD\xBF", "\"!?"},
+      {"\xFC\x81", "u "},  // a code the code page leaves empty is a blank
+      {"a\xA0""b", "a b"},  // so is the no-break space
+      {"infor\xADma\xE7\xE3o", "informassa~o"},  // the soft hyphen vanishes
+      // Signs stay themselves, to be named by their letter waves.
+      {"\x80\x85\x93\x94\x96\x97\x95\xB0\xBA\xAA\xBD\xB2\xA7\xA9\xAE\xD7\xF7",
+       "\x80\x85\x93\x94\x96\x97\x95\xB0\xBA\xAA\xBD\xB2\xA7\xA9\xAE\xD7\xF7"},
+      // Letters of other languages are read as the nearest Portuguese ones.
+      {"\x8Akoda \x8C\x9C \xDF" "e \xD8\xF8 \x9F\xFD\xFF \xF0\xFE", "skoda oeoe sse oo iii dt"},
+      // A letter read as consonants only is named when it stands alone.
+      {"\xE7 \xC7. \xF1 \xDF", "\xE7 \xC7. \xF1 \xDF"},
+      {"d\x92\xE1gua o\x92", "da'gua o\x92"},
       {"a\tb", "a \x01 b"},
-      {"\x9D", " \x01 "},
-      {"\xFE", " \x01 "},
       {std::string("a\0b", 3), "a \x01 b"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(tts::rewrite_text(in), out) << in;
