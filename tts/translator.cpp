@@ -355,9 +355,9 @@ void mark_tonic(Word& word) {
   enum class T { t0, t1, t2, t3, t4, t5, t8 } state = T::t0;
   const int n = static_cast<int>(w.size());
   auto at = [&](int i) { return (i >= 0 && i < n) ? w[i] : '\0'; };
-  // T6 capitalises where it was entered, T7 the letter after; both only if a step is left.
+  // T6 capitalises where it was entered, T7 the letter after. Entered on the first letter
+  // they still do: vida, dia, isso and uma are stressed like every other word.
   auto finish = [&](int entered, bool next_letter) {
-    if (entered == 0) return;
     int target = next_letter ? entered + 1 : entered;
     w[target] = upper(w[target]);
   };
@@ -389,6 +389,8 @@ void mark_tonic(Word& word) {
         break;
       case T::t5:
         if (c == 'a' || c == 'e' || c == 'o') return finish(i, false);
+        // The silent u of gue, gui, que, qui leaves the stress to the vowel before it.
+        if (c == 'u' && is_g_or_q(at(i - 1)) && (at(i + 1) == 'e' || at(i + 1) == 'i')) break;
         if (c == 'i' || c == 'u') state = T::t8;
         break;
       case T::t8: {
@@ -402,10 +404,12 @@ void mark_tonic(Word& word) {
       }
     }
   }
+  // An i or u that waited for the letter before it begins the word: it is the tonic (uva, ilha).
+  if (state == T::t3 || state == T::t8) w[0] = upper(w[0]);
 }
 
-std::string convert_word(const Translator& t, std::string_view w) {
-  std::string out = "[";
+std::vector<Piece> word_pieces(const Translator& t, std::string_view w) {
+  std::vector<Piece> pieces;
   size_t pos = 0;
   while (pos < w.size()) {
     char c = w[pos];
@@ -421,12 +425,30 @@ std::string convert_word(const Translator& t, std::string_view w) {
       auto v = std::find_if(piece.begin(), piece.end(), is_vowel);
       if (v != piece.end()) *v = upper(*v);
     }
-    out += piece;
-    pos += hit ? hit->match.size() : 1;
-    if (pos < w.size()) out += '/';
+    const size_t length = hit ? hit->match.size() : 1;
+    pieces.push_back({pos, length, std::move(piece)});
+    pos += length;
+  }
+  return pieces;
+}
+
+std::string convert_word(const Translator& t, std::string_view w) {
+  std::string out = "[";
+  for (const Piece& p : word_pieces(t, w)) {
+    if (p.from > 0) out += '/';
+    out += p.output;
   }
   out += ']';
   return out;
+}
+
+Word prepare_word(const Translator& t, std::string_view letters) {
+  Word word;
+  for (char c : letters) word.text += lower(c);
+  count_word(word);
+  apply_alias(t, word);
+  mark_tonic(word);
+  return word;
 }
 
 std::string spell(std::string_view token) {
@@ -448,10 +470,9 @@ std::string translate(const Translator& t, std::string_view text) {
     Word word;
     bool is_word = is_letter(s[i]);
     if (is_word) {
-      while (i < s.size() && is_word_char(s[i])) word.text += lower(s[i++]);
-      count_word(word);
-      apply_alias(t, word);
-      mark_tonic(word);
+      const size_t from = i;
+      while (i < s.size() && is_word_char(s[i])) ++i;
+      word = prepare_word(t, std::string_view(s).substr(from, i - from));
     } else {
       word.text = std::string(1, s[i++]);
     }

@@ -113,8 +113,11 @@ TEST(Tonic, StateMachine) {
       {"seguia", "seguIa"}, {"saia", "sAia"}, {"sairmos", "saIrmos"}, {"sol", "sOl"},
       {"raul", "raUl"},   {"bom", "bom"},     {"mar", "mar"},       {"rs", "rs"},
       {"tenis", "tenIs"}, {"juri", "jurI"},   {"cantam", "cAntam"}, {"ruim", "rUim"},
-      // T6 or T7 entered on the first letter: no step left, nothing marked.
-      {"asa", "asa"},     {"dia", "dia"},     {"ala", "ala"},
+      // T6 or T7 entered on the first letter, or an i or u that begins the word.
+      {"asa", "Asa"},     {"dia", "dIa"},     {"ala", "Ala"},   {"vida", "vIda"},
+      {"uva", "Uva"},     {"ilha", "Ilha"},
+      // the silent u of gue and que leaves the stress before it; a sounded one takes it
+      {"chegue", "chEgue"}, {"fique", "fIque"}, {"alguma", "algUma"}, {"segunda", "segUnda"},
       // upper-case letters are not looked up in T0 and keep the state
       {"caSA", "caSA"},
   };
@@ -325,11 +328,11 @@ TEST(Translate, ShippedData) {
       {"t\xE1xi", "[ t/A/ ks/i]"},
       {"exame", "[e^/ z/A/ m/i]"},
       {"texto", "[ t/E^/s/ t/u]"},
-      {"lixo", "[ l/i/ x/u]"},
+      {"lixo", "[ l/I/ x/u]"},
       {"nascer", "[ n/a/ s//E^/r]"},
       {"leite", "[ l/E^/y/ tch/i]"},
       {"cidade", "[ s/i/ d/A/ dj/i]"},
-      {"filho", "[ f/i/ ly/u]"},
+      {"filho", "[ f/I/ ly/u]"},
       {"banho", "[ b/A/ nh/u]"},
       {"chave", "[ x/A/ v/i]"},
       {"carro", "[ k/A/ rr/u]"},
@@ -337,7 +340,7 @@ TEST(Translate, ShippedData) {
       {"honra", "[/O~// rr/a]"},
       {"mesmo", "[ m/E^/z/ m/u]"},
       {"sol", "[ s/O/w]"},
-      {"alto", "[a/w/ t/u]"},
+      {"alto", "[A/w/ t/u]"},
       {"cair", "[ k/a/ I/r]"},
       {"muito", "[ m/U~/y/ t/u]"},
       {"fam\xEDlia", "[ f/a/ m/I/ l/i /a]"},
@@ -350,6 +353,11 @@ TEST(Translate, ShippedData) {
       {"sr", "[ s/e^/ nh/O^/r]"},
       {"gente", "[ j/E~// tch/i]"},
       {"Israel", "[i/z/ rr/a /E/w]"},
+      // from the dictionary: open vowels, and a diphthong before rr
+      {"rosas", "[ rr/O/ z/a/s]"},
+      {"ovos", "[O/ v/u/s]"},
+      {"ovo", "[O^/ v/u]"},
+      {"bairro", "[ b/A/y/ rr/u]"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(tts::translate(shipped(), in), out) << in;
 }
