@@ -155,7 +155,8 @@ TEST_F(FrontSpeakTest, LongSeparatorRunsAreSaidOnceWithTheirCount) {
       {"a \x97\x97\x97\x97\x97\x97 b", phonetic("a ") + fragments("_seis") + phonetic("travess\xF5" "es") +
                                               phonetic(" b ")},
   };
-  for (const auto& [text, spoken] : cases) EXPECT_EQ(said(text), "text " + plat::cp1252_to_utf8(text) + "\n" + spoken) << text;
+  for (const auto& [text, spoken] : cases)
+    EXPECT_EQ(said(text), "text " + plat::cp1252_to_utf8(text) + "\n" + spoken) << text;
 }
 
 TEST_F(FrontSpeakTest, ThousandsDotsAndOrdinalMarks) {
@@ -182,7 +183,8 @@ TEST_F(FrontSpeakTest, ThousandsDotsAndOrdinalMarks) {
       // A spelled run takes no ordinal; the mark is named.
       {"1234567\xBA", chars("1234567") + phonetic("\xBA ")},
   };
-  for (const auto& [text, spoken] : cases) EXPECT_EQ(said(text), "text " + plat::cp1252_to_utf8(text) + "\n" + spoken) << text;
+  for (const auto& [text, spoken] : cases)
+    EXPECT_EQ(said(text), "text " + plat::cp1252_to_utf8(text) + "\n" + spoken) << text;
 }
 
 // Every character 128-255 said alone: named by its letter wave (n), read as the letters it
