@@ -114,6 +114,102 @@ bool phrase_char(unsigned char c) {
 
 bool letter_or_high(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 128; }
 
+bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
+
+// Characters whose long runs draw lines; such a run is said once, with its count.
+struct Separator {
+  unsigned char c;
+  const char* plural;  // Windows-1252
+  Gender gender;
+};
+constexpr Separator kSeparators[] = {
+    {'-', "tra\xE7os", Gender::masculine},          {'=', "sinais de igual", Gender::masculine},
+    {'*', "asteriscos", Gender::masculine},         {'_', "sublinhados", Gender::masculine},
+    {'~', "tis", Gender::masculine},                {'#', "sustenidos", Gender::masculine},
+    {'+', "sinais de mais", Gender::masculine},     {'.', "pontos", Gender::masculine},
+    {'/', "barras", Gender::feminine},              {'\\', "barras invertidas", Gender::feminine},
+    {'|', "barras verticais", Gender::feminine},    {0x96, "tra\xE7os", Gender::masculine},
+    {0x97, "travess\xF5" "es", Gender::masculine},  {0x95, "marcadores", Gender::masculine},
+};
+constexpr size_t kSeparatorRunMin = 5;  // four and fewer are each spoken
+
+const Separator* separator_of(unsigned char c) {
+  for (const Separator& sep : kSeparators)
+    if (sep.c == c) return &sep;
+  return nullptr;
+}
+
+// The length of a run of one separator starting at text[i] when it is long enough, else 0.
+size_t separator_run(std::string_view text, size_t i) {
+  if (i >= text.size() || !separator_of(static_cast<unsigned char>(text[i]))) return 0;
+  size_t end = i;
+  while (end < text.size() && text[end] == text[i]) ++end;
+  return end - i >= kSeparatorRunMin ? end - i : 0;
+}
+
+// Each long separator run of a text handed to an engine becomes its count and name.
+std::string with_separator_counts(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    if (const size_t run = separator_run(text, i)) {
+      out += ' ' + std::to_string(run) + ' ' + separator_of(static_cast<unsigned char>(text[i]))->plural + ' ';
+      i += run;
+    } else {
+      out += text[i++];
+    }
+  }
+  return out;
+}
+
+// A number at text[i] (a digit 1-9): the digits, dashes and thousands dots it spans.
+struct NumberRun {
+  size_t end = 0;
+  std::string digits;  // without the thousands dots
+  bool spell = false;  // read digit by digit
+};
+
+NumberRun number_run(std::string_view text, size_t i) {
+  NumberRun r;
+  size_t end = i;
+  while (end < text.size() && (is_digit(text[end]) || text[end] == '-')) ++end;
+  const std::string_view plain = text.substr(i, end - i);
+  // Groups of three after dots, led by one to three digits: 1.000.000 is a million.
+  size_t lead = 0;
+  while (i + lead < text.size() && is_digit(text[i + lead])) ++lead;
+  size_t at = i + lead;
+  std::string digits(text.substr(i, lead));
+  auto group_at = [&](size_t k) {
+    return k + 3 < text.size() && text[k] == '.' && is_digit(text[k + 1]) && is_digit(text[k + 2]) &&
+           is_digit(text[k + 3]) && (k + 4 >= text.size() || !is_digit(text[k + 4]));
+  };
+  while (lead <= 3 && group_at(at)) {
+    digits.append(text.substr(at + 1, 3));
+    at += 4;
+  }
+  const bool dotted = at > i + lead;
+  // A dot or a dash and digits after the groups: a code (an identity number, an address), not an amount.
+  const bool code_follows = at + 1 < text.size() && (text[at] == '.' || text[at] == '-') && is_digit(text[at + 1]);
+  if (dotted && !code_follows) {
+    r.end = at;
+    r.digits = digits;
+    r.spell = digits.size() > 15;
+    return r;
+  }
+  r.end = end;
+  r.digits = std::string(plain);
+  r.spell = plain.find('-') != std::string_view::npos || plain.size() >= 7;
+  return r;
+}
+
+// A phrase through the translator and the diphone voice.
+void speak_phrase(Speech& s, std::string_view phrase) {
+  const std::string phonetic = diphone_translate(s, phrase.substr(0, 999));
+  // A phrase of blanks alone (or a closed voice) leaves nothing to voice.
+  if (phonetic.empty()) return;
+  log_event(s, "phonetic", phonetic);
+  diphone_speak(s, phonetic);
+}
+
 // A punctuation mark at the head of rest: waited for, spoken, then its pause.
 void punctuation(Speech& s, std::string_view rest) {
   if (key_waiting(s)) return;
@@ -134,6 +230,11 @@ void speak_builtin(Speech& s, std::string_view input) {
   s.abort = false;
   int repeats = 0;
   unsigned char previous = ' ';
+  // Words and numbers between two marks part them: only marks in a row count as repeats.
+  auto spoke_between = [&] {
+    repeats = 0;
+    previous = ' ';
+  };
   size_t i = 0;
   const size_t n = text.size();
   auto at = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
@@ -142,39 +243,51 @@ void speak_builtin(Speech& s, std::string_view input) {
       stop_speech(s);
       break;
     }
-    while (i < n && text[i] == '0') {
-      speak_fragment(s, "_zero");
-      ++i;
+    if (const size_t run = separator_run(text, i)) {
+      const Separator& sep = *separator_of(at(i));
+      play_word_fragments(s, number_to_words(run), sep.gender);
+      speak_phrase(s, sep.plural);
+      i += run;
+      spoke_between();
+      continue;
     }
-    if (i >= n) break;
+    if (text[i] == '0') {
+      while (i < n && text[i] == '0') {
+        speak_fragment(s, "_zero");
+        ++i;
+      }
+      spoke_between();
+      continue;
+    }
     const unsigned char first = at(i);
     if (first >= '1' && first <= '9') {
-      size_t end = i;
-      while (end < n && ((text[end] >= '0' && text[end] <= '9') || text[end] == '-')) ++end;
-      const std::string_view run(text.data() + i, end - i);
-      i = end;
-      if (run.find('-') != std::string_view::npos || run.size() >= 7) {
-        spell_text(s, run);
-      } else {
-        play_word_fragments(s, number_to_words(std::stoull(std::string(run))), Gender::masculine);
+      const NumberRun run = number_run(text, i);
+      const std::string_view spelled(text.data() + i, run.end - i);
+      i = run.end;
+      spoke_between();
+      if (run.spell) {
+        spell_text(s, spelled);
+        continue;
       }
+      const uint64_t value = std::stoull(run.digits);
+      // An ordinal mark after the number: 1º primeiro, 2ª segunda.
+      if (i < n && (at(i) == 0xBA || at(i) == 0xAA)) {
+        speak_phrase(s, ordinal_words(value, at(i) == 0xAA ? Gender::feminine : Gender::masculine));
+        ++i;
+        continue;
+      }
+      play_word_fragments(s, number_to_words(value), Gender::masculine);
       continue;
     }
     if (phrase_char(first)) {
       size_t end = i;
-      while (end < n && phrase_char(at(end))) ++end;
+      bool words = false;
+      while (end < n && phrase_char(at(end)) && !separator_run(text, end)) words |= text[end++] != ' ';
       const std::string_view phrase(text.data() + i, end - i);
       i = end;
-      if (to_upper_pt(phrase) == "WWW") {
-        spell_text(s, phrase);
-      } else {
-        const std::string phonetic = diphone_translate(s, phrase.substr(0, 999));
-        // A phrase of blanks alone (or a closed voice) leaves nothing to voice.
-        if (!phonetic.empty()) {
-          log_event(s, "phonetic", phonetic);
-          diphone_speak(s, phonetic);
-        }
-      }
+      if (words) spoke_between();
+      if (to_upper_pt(phrase) == "WWW") spell_text(s, phrase);
+      else speak_phrase(s, phrase);
       if (i + 1 < n && text[i] == '-' && letter_or_high(at(i + 1))) ++i;
       continue;
     }
@@ -361,8 +474,9 @@ void speak_text(Speech& s, std::string_view text) {
   if (s.engine_active && s.engine) {
     wait_speech(s);
     if (!key_waiting(s)) {
-      log_event(s, "engine", text);
-      s.engine->speak(text);
+      const std::string counted = with_separator_counts(text);
+      log_event(s, "engine", counted);
+      s.engine->speak(counted);
       s.engine_pending = true;
     }
     return;

@@ -28,6 +28,18 @@ constexpr std::array<const char*, 10> kHundreds = {"",           "cento",      "
 constexpr std::array<const char*, 4> kScaleOne = {"trilh\xE3o ", "bilh\xE3o ", "milh\xE3o ", "mil "};
 constexpr std::array<const char*, 4> kScaleMany = {"trilh\xF5" "es ", "bilh\xF5" "es ", "milh\xF5" "es ", "mil "};
 
+// Ordinal words, masculine; the feminine ends each in a.
+constexpr std::array<const char*, 10> kOrdinalUnits = {"",      "primeiro", "segundo", "terceiro",     "quarto",
+                                                       "quinto", "sexto",    "s\xE9timo", "oitavo", "nono"};
+constexpr std::array<const char*, 10> kOrdinalTens = {
+    "",               "d\xE9" "cimo",     "vig\xE9simo",   "trig\xE9simo",   "quadrag\xE9simo",
+    "quinquag\xE9simo", "sexag\xE9simo", "septuag\xE9simo", "octog\xE9simo", "nonag\xE9simo"};
+constexpr std::array<const char*, 10> kOrdinalHundreds = {
+    "",                  "cent\xE9simo",     "ducent\xE9simo",    "trecent\xE9simo",   "quadringent\xE9simo",
+    "quingent\xE9simo", "seiscent\xE9simo", "septingent\xE9simo", "octingent\xE9simo", "nongent\xE9simo"};
+constexpr std::array<const char*, 4> kOrdinalScales = {"trilion\xE9simo", "bilion\xE9simo", "milion\xE9simo",
+                                                       "mil\xE9simo"};
+
 constexpr std::array<const char*, 7> kWeekdays = {"Domingo", "Segunda", "Terca", "Quarta",
                                                   "Quinta",  "Sexta",   "Sabado"};
 constexpr std::array<const char*, 12> kMonths = {"Janeiro", "Fevereiro", "Marco",    "Abril",
@@ -132,6 +144,33 @@ std::string number_to_words(uint64_t n) {
   if (out.rfind("um mil", 0) == 0 && out.rfind("um milh", 0) != 0) out.erase(0, 3);
   // Scale words end in a blank; the words themselves are what callers need.
   while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+std::string ordinal_words(uint64_t n, Gender gender) {
+  if (n == 0 || n >= kWordsLimit) return std::string();
+  std::string out;
+  auto add = [&](std::string word, bool ordinal) {
+    if (ordinal && gender == Gender::feminine) word.back() = 'a';
+    if (!out.empty()) out += ' ';
+    out += word;
+  };
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%015llu", static_cast<unsigned long long>(n));
+  for (size_t g = 0; g < 5; ++g) {
+    const int h = digits[3 * g] - '0', t = digits[3 * g + 1] - '0', u = digits[3 * g + 2] - '0';
+    const int value = 100 * h + 10 * t + u;
+    if (value == 0) continue;
+    if (g < 4) {
+      // 2.000th is "dois milésimo": the count of a scale stays a number.
+      if (value > 1) add(number_to_words(static_cast<uint64_t>(value)), false);
+      add(kOrdinalScales[g], true);
+      continue;
+    }
+    if (h != 0) add(kOrdinalHundreds[static_cast<size_t>(h)], true);
+    if (t != 0) add(kOrdinalTens[static_cast<size_t>(t)], true);
+    if (u != 0) add(kOrdinalUnits[static_cast<size_t>(u)], true);
+  }
   return out;
 }
 

@@ -18,6 +18,9 @@ enum class Gender { masculine, feminine };
 
 // Portuguese number words separated by single blanks ("mil e duzentos e trinta e quatro").
 std::string number_to_words(uint64_t n);
+// Portuguese ordinal words, Windows-1252 ("vig\xE9sima primeira" for 21, feminine); empty for
+// 0 and from kWordsLimit on.
+std::string ordinal_words(uint64_t n, Gender gender);
 // "_" + the word with a-tilde and o-tilde plain, cut to 8 characters ("dezessete" is
 // "_dezeset" so that it does not meet "dezesseis").
 std::string fragment_name(std::string_view word);

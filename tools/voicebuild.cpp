@@ -419,23 +419,35 @@ std::vector<std::pair<int, std::string>> letter_names() {
       "a", "bê", " sê", " dê", "é", "éfe", "jê", "agá", "i", "jota", "cá", "éle", "ême", "ene", "ó", "pê",
       "quê", "érre", "ésse", "tê", "u", "vê", "dábliu", "xis", "ípsilon", "zê",
       "abre chave", "barra vertical", "fecha chave", "til"};
-  static const char* latin[] = {
-      "exclamação reversa", "centavos de dólar", "libras", "símbolo de moeda", "iene", "barra interrompida",
-      "parágrafo", "trema", "copyright", "ordinal feminino", "Aspas esquerdas", "negação", "hífen",
-      "Marca registrada", "mácron", "grau", "mais ou menos", "elevado ao quadrado", "elevado ao cubo",
-      "acento agudo", "mi", "pi", "ponto no meio", "cedilha", "expoente um", "ordinal masculino",
-      "aspas direitas", "um quarto", "um meio", "três quartos", "interrogação reversa",
+  // Codes 128-223 of Windows-1252; null for the five codes the code page leaves empty.
+  static const char* high[] = {
+      "euro", nullptr, "aspa baixa", "florim", "aspas baixas", "reticências", "cruz", "cruz dupla",
+      "circunflexo", "por mil", "ésse caron", "abre aspa angular", "ó é ligados", nullptr, "zê caron", nullptr,
+      nullptr, "abre aspas simples", "apóstrofo", "abre aspas", "fecha aspas", "marcador", "traço", "travessão",
+      "til", "marca comercial", "ésse caron", "fecha aspa angular", "ó é ligados", nullptr, "zê caron",
+      "ípsilon com trema",
+      "espaço", "exclamação invertida", "centavo", "libra", "símbolo de moeda", "iene", "barra interrompida",
+      "parágrafo", "trema", "copyright", "ordinal feminino", "abre aspas", "negação", "hífen opcional",
+      "marca registrada", "mácron", "grau", "mais ou menos", "ao quadrado", "ao cubo", "acento agudo", "micro",
+      "marca de parágrafo", "ponto médio", "cedilha", "expoente um", "ordinal masculino", "fecha aspas",
+      "um quarto", "um meio", "três quartos", "interrogação invertida",
       "A grave", "A agudo", "A circunflexo", "A com til", "A com trema", "A bola", "A É", "Cê cedilha",
       "É grave", "É agudo", "É circunflexo", "É com trema", "I grave", "I agudo", "I circunflexo",
       "I com trema", "Dê cortado", "N com til", "Ó grave", "Ó agudo", "Ó circunflexo", "Ó com til",
-      "Ó tremado", "vezes", "Ó cortado", "U grave", "U agudo", "U circunflexo", "U com trema"};
+      "Ó tremado", "vezes", "Ó cortado", "U grave", "U agudo", "U circunflexo", "U com trema",
+      "ípsilon agudo", "tórn", "ésse duplo"};
   static_assert(std::size(ascii) == 126 - 32 + 1);
-  static_assert(std::size(latin) == 220 - 161 + 1);
+  static_assert(std::size(high) == 223 - 128 + 1);
   std::vector<std::pair<int, std::string>> out;
   for (int c = 32; c <= 126; ++c) out.push_back({c, ascii[c - 32]});
-  for (int c = 161; c <= 220; ++c) out.push_back({c, latin[c - 161]});
-  // The small accented letters take the name of their capital; 253..255 have none.
-  for (int c = 224; c <= 252; ++c) out.push_back({c, latin[c - 32 - 161]});
+  for (int c = 128; c <= 223; ++c)
+    if (high[c - 128]) out.push_back({c, high[c - 128]});
+  // The small letters take the name of their capital; the two signs among them do not.
+  for (int c = 224; c <= 255; ++c) {
+    if (c == 247) out.push_back({c, "dividido por"});
+    else if (c == 255) out.push_back({c, "ípsilon com trema"});
+    else out.push_back({c, high[c - 32 - 128]});
+  }
   return out;
 }
 

@@ -36,46 +36,65 @@ bool is_front_vowel(char c) { char u = upper(c); return u == 'E' || u == 'I'; }
 bool is_g_or_q(char c) { return c == 'g' || c == 'q'; }
 bool is_one_of(char c, std::string_view set) { return set.find(lower(c)) != std::string_view::npos; }
 
-// Codes 128-255; nullptr marks an unmapped code.
-const char* map_high(unsigned char c) {
+// What a Windows-1252 byte 128-255 becomes. Letters are spelt as the rules read them; a
+// sign stays itself, so that it forms a token of its own spoken by its letter wave; a
+// no-break space and the five codes the code page leaves empty are blanks; the soft hyphen
+// vanishes inside its word.
+constexpr std::string_view kItself = "\x7F";
+
+std::string_view map_high(unsigned char c) {
   switch (c) {
-    case 192: case 224: case 133: return "a`";
-    case 193: case 225: case 143: case 134: case 160: return "a'";
-    case 194: case 226: case 131: return "a^";
-    case 195: case 196: case 227: case 228: case 132: case 142: return "a~";
+    case 192: case 224: return "a`";
+    case 193: case 225: return "a'";
+    case 194: case 226: return "a^";
+    case 195: case 196: case 227: case 228: return "a~";
     case 197: case 229: return "a";
-    case 198: case 230: case 145: return "ae";
-    case 199: case 231: case 128: case 135: return "ss";
-    case 200: case 232: case 138: return "e`";
-    case 201: case 233: case 130: case 144: return "e'";
-    case 202: case 234: case 136: return "e^";
-    case 203: case 235: case 137: return "e\"";
-    case 204: case 236: case 141: return "i`";
-    case 205: case 237: case 161: return "i'";
-    case 206: case 238: case 140: return "i^";
-    case 207: case 239: case 139: return "i\"";
-    case 209: case 241: case 164: case 165: return "nh";
-    case 210: case 214: case 242: case 246: case 149: return "o`";
-    case 211: case 243: case 162: return "o'";
-    case 212: case 244: case 147: return "o^";
-    case 213: case 245: case 148: case 153: return "o~";
-    case 215: case 247: return "x";
-    case 216: case 248: return "0";
-    case 217: case 249: case 151: return "u`";
-    case 218: case 250: case 163: return "u'";
-    case 219: case 251: case 150: return "u^";
+    case 198: case 230: return "ae";
+    case 199: case 231: return "ss";
+    case 200: case 232: return "e`";
+    case 201: case 233: return "e'";
+    case 202: case 234: return "e^";
+    case 203: case 235: return "e\"";
+    case 204: case 236: return "i`";
+    case 205: case 237: return "i'";
+    case 206: case 238: return "i^";
+    case 207: case 239: return "i\"";
+    case 208: case 240: return "d";
+    case 209: case 241: return "nh";
+    case 210: case 214: case 242: case 246: return "o`";
+    case 211: case 243: return "o'";
+    case 212: case 244: return "o^";
+    case 213: case 245: return "o~";
+    case 216: case 248: return "o";
+    case 217: case 249: return "u`";
+    case 218: case 250: return "u'";
+    case 219: case 251: return "u^";
     case 220: case 252: return "u";
-    case 129: case 154: return "u\"";
-    case 146: return "-";
-    case 152: return "y-";
-    case 167: return "\xA7";
-    case 168: case 191: return "?";
-    case 171: return "\xAA";
-    case 173: return "!";
-    case 174: case 175: return "\"";
-    case 187: return "\xBA";
-    default: return nullptr;
+    case 221: case 253: case 255: case 159: return "i";
+    case 222: case 254: return "t";
+    case 223: return "ss";
+    case 138: case 154: return "s";
+    case 142: case 158: return "z";
+    case 140: case 156: return "oe";
+    case 129: case 141: case 143: case 144: case 157: case 160: return " ";
+    case 173: return "";
+    default: return kItself;  // every sign: 128-191 but the above, 215 and 247
   }
+}
+
+// A letter or a byte that is read as letters.
+bool letter_like(unsigned char c) {
+  if (c < 128) return is_letter(static_cast<char>(c));
+  const std::string_view m = map_high(c);
+  return m != kItself && !m.empty() && is_letter(m[0]);
+}
+
+// A byte read as consonants only (c cedilla, n tilde, sharp s ...) said alone is the
+// letter itself, named by its wave, not the sounds it stands for.
+bool consonant_letter(unsigned char c) {
+  if (c < 128) return false;
+  const std::string_view m = map_high(c);
+  return m != kItself && !m.empty() && std::all_of(m.begin(), m.end(), is_consonant);
 }
 
 std::string read_file(const std::string& host_path, bool& ok) {
@@ -287,8 +306,10 @@ std::string rewrite_text(std::string_view text) {
   std::string out;
   out.reserve(text.size() + 8);
   const size_t n = text.size();
+  auto at = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
   for (size_t i = 0; i < n; ++i) {
     char c = text[i];
+    const unsigned char u = at(i);
     bool has_prev = i > 0, has_next = i + 1 < n;
     bool letter_near = (has_prev && is_letter(text[i - 1])) || (has_next && is_letter(text[i + 1]));
     if ((c == 'W' || c == 'w') && letter_near) {
@@ -296,16 +317,19 @@ std::string rewrite_text(std::string_view text) {
     } else if ((c == 'Y' || c == 'y') &&
                (letter_near || ((!has_prev || text[i - 1] == ' ') && (!has_next || text[i + 1] == ' ')))) {
       out += 'i';
-    } else if (c == '\'' && has_prev && (text[i - 1] == 'D' || text[i - 1] == 'd')) {
-      // d' before a vowel is read as one syllable: d'Ã¡gua
+    } else if ((c == '\'' || u == 146) && has_prev && (text[i - 1] == 'D' || text[i - 1] == 'd')) {
+      // d' before a vowel is read as one syllable: d'água, and so with the typeset apostrophe
+    } else if (u < 32) {
+      out += ' ';
+      out += kUnmapped;
+      out += ' ';
+    } else if (u < 128) {
+      out += c;
     } else {
-      unsigned char u = static_cast<unsigned char>(c);
-      const char* mapped = nullptr;
-      std::string plain(1, c);
-      if (u >= 32 && u < 128) mapped = plain.c_str();
-      else if (u >= 128) mapped = map_high(u);
-      if (mapped) out += mapped;
-      else { out += ' '; out += kUnmapped; out += ' '; }
+      const std::string_view m = map_high(u);
+      const bool alone = !(has_prev && letter_like(at(i - 1))) && !(has_next && letter_like(at(i + 1)));
+      if (m == kItself || (alone && consonant_letter(u))) out += c;
+      else out += m;
     }
   }
   return out;
@@ -331,9 +355,9 @@ void mark_tonic(Word& word) {
   enum class T { t0, t1, t2, t3, t4, t5, t8 } state = T::t0;
   const int n = static_cast<int>(w.size());
   auto at = [&](int i) { return (i >= 0 && i < n) ? w[i] : '\0'; };
-  // T6 capitalises where it was entered, T7 the letter after; both only if a step is left.
+  // T6 capitalises where it was entered, T7 the letter after. Entered on the first letter
+  // they still do: vida, dia, isso and uma are stressed like every other word.
   auto finish = [&](int entered, bool next_letter) {
-    if (entered == 0) return;
     int target = next_letter ? entered + 1 : entered;
     w[target] = upper(w[target]);
   };
@@ -365,6 +389,8 @@ void mark_tonic(Word& word) {
         break;
       case T::t5:
         if (c == 'a' || c == 'e' || c == 'o') return finish(i, false);
+        // The silent u of gue, gui, que, qui leaves the stress to the vowel before it.
+        if (c == 'u' && is_g_or_q(at(i - 1)) && (at(i + 1) == 'e' || at(i + 1) == 'i')) break;
         if (c == 'i' || c == 'u') state = T::t8;
         break;
       case T::t8: {
@@ -378,10 +404,12 @@ void mark_tonic(Word& word) {
       }
     }
   }
+  // An i or u that waited for the letter before it begins the word: it is the tonic (uva, ilha).
+  if (state == T::t3 || state == T::t8) w[0] = upper(w[0]);
 }
 
-std::string convert_word(const Translator& t, std::string_view w) {
-  std::string out = "[";
+std::vector<Piece> word_pieces(const Translator& t, std::string_view w) {
+  std::vector<Piece> pieces;
   size_t pos = 0;
   while (pos < w.size()) {
     char c = w[pos];
@@ -397,12 +425,30 @@ std::string convert_word(const Translator& t, std::string_view w) {
       auto v = std::find_if(piece.begin(), piece.end(), is_vowel);
       if (v != piece.end()) *v = upper(*v);
     }
-    out += piece;
-    pos += hit ? hit->match.size() : 1;
-    if (pos < w.size()) out += '/';
+    const size_t length = hit ? hit->match.size() : 1;
+    pieces.push_back({pos, length, std::move(piece)});
+    pos += length;
+  }
+  return pieces;
+}
+
+std::string convert_word(const Translator& t, std::string_view w) {
+  std::string out = "[";
+  for (const Piece& p : word_pieces(t, w)) {
+    if (p.from > 0) out += '/';
+    out += p.output;
   }
   out += ']';
   return out;
+}
+
+Word prepare_word(const Translator& t, std::string_view letters) {
+  Word word;
+  for (char c : letters) word.text += lower(c);
+  count_word(word);
+  apply_alias(t, word);
+  mark_tonic(word);
+  return word;
 }
 
 std::string spell(std::string_view token) {
@@ -424,10 +470,9 @@ std::string translate(const Translator& t, std::string_view text) {
     Word word;
     bool is_word = is_letter(s[i]);
     if (is_word) {
-      while (i < s.size() && is_word_char(s[i])) word.text += lower(s[i++]);
-      count_word(word);
-      apply_alias(t, word);
-      mark_tonic(word);
+      const size_t from = i;
+      while (i < s.size() && is_word_char(s[i])) ++i;
+      word = prepare_word(t, std::string_view(s).substr(from, i - from));
     } else {
       word.text = std::string(1, s[i++]);
     }

@@ -66,7 +66,16 @@ VoiceFiles load_voice_files(Translator& t, const std::string& voice_dir);
 std::string rewrite_text(std::string_view text);       // w, y, d', character map
 void apply_alias(const Translator& t, Word& word);     // with the trailing s/m stripping
 void mark_tonic(Word& word);                           // tonic vowel to upper case
-std::string convert_word(const Translator& t, std::string_view word);  // "[..]"
+// One rule's output (or a letter's default) and the letters of the word it read.
+struct Piece {
+  size_t from = 0, length = 0;
+  std::string output;
+};
+std::vector<Piece> word_pieces(const Translator& t, std::string_view word);
+std::string convert_word(const Translator& t, std::string_view word);  // "[..]", pieces joined by '/'
+// A run of word characters as the rules read it: lowered, the dictionary's replacement,
+// the tonic vowel in upper case.
+Word prepare_word(const Translator& t, std::string_view letters);
 std::string spell(std::string_view token);             // "[ /_c]" per character
 
 // The phonetic text of a Windows-1252 phrase.

@@ -17,7 +17,7 @@ run() { ROTEIRAL_ROOT="$root" ROTEIRAL_CONSOLE=headless ROTEIRAL_SCREEN="$work/s
 
 run a.cmd </dev/null
 diff -u <(printf 'oi\nFim do script\n') "$work/screen"
-diff -u <(printf 'text oi\nphonetic [o^/y]\nfragment SCFIM\n') <(grep -v '^missing ' "$work/speech")
+diff -u <(printf 'text oi\nphonetic [O^/y]\nfragment SCFIM\n') <(grep -v '^missing ' "$work/speech")
 
 # No recording for the error report: it is spoken, then the line number.
 printf '\n' | run b.cmd

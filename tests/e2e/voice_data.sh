@@ -32,7 +32,8 @@ for n in waves:
     if e:
         errors.append("%s: %s" % (n, e))
 letters = [n for n in waves if n[1:-4].isdigit() and n[0] == "_"]
-expected_letters = set(range(32, 127)) | set(range(161, 221)) | set(range(224, 253))
+# Every character of the code page but the five codes it leaves empty.
+expected_letters = set(range(32, 127)) | (set(range(128, 256)) - {129, 141, 143, 144, 157})
 missing_letters = sorted(expected_letters - {int(n[1:-4]) for n in letters})
 if missing_letters:
     errors.append("letter waves missing: %s" % missing_letters)

@@ -7,6 +7,7 @@
 #include "speech/znsapi.h"
 #include "tests/speech/sound_fixture.h"
 #include "speech/diphone.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ class FrontSpeakTest : public ::testing::Test, protected FrontRig {
   }
 
   std::string phonetic(std::string_view phrase) const {
-    return "phonetic " + speech::diphone_translate(s, phrase) + "\n";
+    return "phonetic " + plat::cp1252_to_utf8(speech::diphone_translate(s, phrase)) + "\n";
   }
 
   static std::string chars(std::string_view text) {
@@ -119,12 +120,97 @@ TEST_F(FrontSpeakTest, ColonSlashSlashAndBrackets) {
   EXPECT_EQ(said("(x);"), "text (x);\n" + chars("(") + phonetic("x") + chars(");"));
 }
 
-TEST_F(FrontSpeakTest, RepeatedSymbolsClickFromTheFifth) {
+TEST_F(FrontSpeakTest, MarksInARowClickFromTheFifth) {
   start();
-  EXPECT_EQ(said("*****"), "text *****\n" + chars("****") + "click\n");
-  EXPECT_EQ(said("-----"), "text -----\n" + chars("----") + "click\n" + chars("-"));
-  // Tabs are silent but still counted.
+  EXPECT_EQ(said("!!!!!"), "text !!!!!\n" + chars("!!!!") + "click\n");
+  EXPECT_EQ(said(",,,,,,"), "text ,,,,,,\n" + chars(",,,,") + "click\nclick\n");
+  // Blanks alone do not part them; tabs are silent but still counted.
+  EXPECT_EQ(said("? ? ? ? ?"), "text ? ? ? ? ?\n" + chars("????") + "click\n");
   EXPECT_EQ(said("\t\t\t\t\t\t"), "text \t\t\t\t\t\t\nclick\nclick\n");
+}
+
+TEST_F(FrontSpeakTest, WordsAndNumbersBetweenMarksKeepEveryPause) {
+  start();
+  // Each comma is spoken with its pause, however many the line holds.
+  EXPECT_EQ(said("a, b, c, d, e, f"), "text a, b, c, d, e, f\n" + phonetic("a") + chars(",") + phonetic(" b") +
+                                          chars(",") + phonetic(" c") + chars(",") + phonetic(" d") + chars(",") +
+                                          phonetic(" e") + chars(",") + phonetic(" f "));
+  EXPECT_EQ(said("1; 2; 3; 4; 5; 0;"), "text 1; 2; 3; 4; 5; 0;\n" + fragments("_um") + chars(";") +
+                                          fragments("_dois") + chars(";") + fragments("_tres") + chars(";") +
+                                          fragments("_quatro") + chars(";") + fragments("_cinco") + chars(";") +
+                                          fragments("_zero") + chars(";"));
+}
+
+TEST_F(FrontSpeakTest, LongSeparatorRunsAreSaidOnceWithTheirCount) {
+  start();
+  const std::pair<std::string, std::string> cases[] = {
+      {"-----", fragments("_cinco") + phonetic("tra\xE7os")},
+      {std::string(40, '='), fragments("_quarent") + phonetic("sinais de igual")},
+      {"*****", fragments("_cinco") + phonetic("asteriscos")},
+      {std::string(10000, '.'), fragments("_dez _mil") + phonetic("pontos")},
+      {std::string(21, '/'), fragments("_vinte _e _uma") + phonetic("barras")},
+      // Four and fewer are spoken one by one.
+      {"----", chars("----")},
+      {"Fim-----x", phonetic("Fim") + fragments("_cinco") + phonetic("tra\xE7os") + phonetic("x ")},
+      {"a \x97\x97\x97\x97\x97\x97 b", phonetic("a ") + fragments("_seis") + phonetic("travess\xF5" "es") +
+                                              phonetic(" b ")},
+  };
+  for (const auto& [text, spoken] : cases)
+    EXPECT_EQ(said(text), "text " + plat::cp1252_to_utf8(text) + "\n" + spoken) << text;
+}
+
+TEST_F(FrontSpeakTest, ThousandsDotsAndOrdinalMarks) {
+  start();
+  const std::pair<std::string, std::string> cases[] = {
+      {"1.000.000", fragments("_um _milhao")},
+      {"2.500 reais", fragments("_dois _mil _e _quinhen") + phonetic(" reais ")},
+      {"12.345.678", fragments("_doze _milhoes _trezent _e _quarent _e _cinco _mil _e _seiscen _e _setenta _e _oito")},
+      {"1.000.", fragments("_mil") + chars(".")},
+      // Not groups of three: the dot is spoken, as in a decimal or an address.
+      {"3.14", fragments("_tres") + chars(".") + fragments("_quatorz")},
+      {"1.5000", fragments("_um") + chars(".") + fragments("_cinco _mil")},
+      {"10.0.0.1", fragments("_dez") + chars(".") + fragments("_zero") + chars(".") + fragments("_zero") + chars(".") +
+                       fragments("_um")},
+      // An identity number keeps its old reading.
+      {"123.456.789-09", fragments("_cento _e _vinte _e _tres") + chars(".") +
+                             fragments("_quatroc _e _cinquen _e _seis") + chars(".") + chars("789-09")},
+      // More digits than words can say are spelled.
+      {"1.000.000.000.000.000", chars("1.000.000.000.000.000")},
+      {"1\xBA lugar", phonetic("primeiro") + phonetic(" lugar ")},
+      {"2\xAA", phonetic("segunda")},
+      {"21\xAA vez", phonetic("vig\xE9sima primeira") + phonetic(" vez ")},
+      {"1.000\xBA", phonetic("mil\xE9simo")},
+      // A spelled run takes no ordinal; the mark is named.
+      {"1234567\xBA", chars("1234567") + phonetic("\xBA ")},
+  };
+  for (const auto& [text, spoken] : cases)
+    EXPECT_EQ(said(text), "text " + plat::cp1252_to_utf8(text) + "\n" + spoken) << text;
+}
+
+// Every character 128-255 said alone: named by its letter wave (n), read as the letters it
+// stands for (l), or deliberately a blank (b: the no-break space, the soft hyphen and the
+// five codes the code page leaves empty).
+TEST_F(FrontSpeakTest, EveryHighCharacterIsNamedReadOrABlank) {
+  start();
+  const std::string kinds =
+      "nbnnnnnnnnnnlbnb" "bnnnnnnnnnnnlbnl" "bnnnnnnnnnnnnbnn" "nnnnnnnnnnnnnnnn"
+      "lllllllnllllllll" "nnllllln" "llllllnn" "lllllllnllllllll" "nnllllln" "llllllnl";
+  ASSERT_EQ(kinds.size(), 128u);
+  for (int c = 128; c < 256; ++c) {
+    const std::string one(1, static_cast<char>(c));
+    const std::string got = said(one);
+    const std::string head = "text " + plat::cp1252_to_utf8(one) + "\n";
+    ASSERT_EQ(got.substr(0, head.size()), head) << c;
+    const std::string spoken = got.substr(head.size());
+    switch (kinds[static_cast<size_t>(c - 128)]) {
+      case 'n': EXPECT_EQ(spoken, "phonetic [ /_" + plat::cp1252_to_utf8(one) + "]\n") << c; break;
+      case 'l':
+        EXPECT_EQ(spoken.rfind("phonetic [", 0), 0u) << c << ": " << spoken;
+        EXPECT_EQ(spoken.find('_'), std::string::npos) << c << ": " << spoken;
+        break;
+      default: EXPECT_EQ(spoken, "") << c;
+    }
+  }
 }
 
 TEST_F(FrontSpeakTest, HostileTextsAreSpokenWithoutFaults) {
@@ -133,12 +219,12 @@ TEST_F(FrontSpeakTest, HostileTextsAreSpokenWithoutFaults) {
   for (int c = 1; c < 256; ++c) every += static_cast<char>(c);
   every += '\0';
   speech::speak_text(s, every);
-  const std::string dots(10000, '.');
-  const std::string got = said(dots);
+  const std::string marks(10000, '!');
+  const std::string got = said(marks);
   size_t clicks = 0, pos = 0;
   while ((pos = got.find("click\n", pos)) != std::string::npos) ++clicks, pos += 6;
   EXPECT_EQ(clicks, 9996u);
-  EXPECT_EQ(got.substr(0, 5 + dots.size() + 1 + 4 * 8), "text " + dots + "\n" + chars("...."));
+  EXPECT_EQ(got.substr(0, 5 + marks.size() + 1 + 4 * 8), "text " + marks + "\n" + chars("!!!!"));
 }
 
 TEST_F(FrontSpeakTest, AKeyStopsTheTextAndStaysReadable) {
@@ -281,6 +367,18 @@ TEST_F(FrontSpeakTest, TheEnginePathHandsWholeTextsAndWavesWaitForIt) {
   speech::stop_speech(s);  // kind 3 is always told to stop
   EXPECT_EQ(calls, (std::vector<std::string>{"speak 123 abc", "stop"}));
   EXPECT_EQ(log(), "text 123 abc\nengine 123 abc\nchar 65\n");
+}
+
+TEST_F(FrontSpeakTest, TheEngineGetsEveryCharacterAndLongRunsCounted) {
+  start();
+  std::vector<std::string> calls;
+  s.engine = std::make_unique<RecordingEngine>(&calls);
+  s.engine_active = true;
+  std::string every;
+  for (int c = 128; c < 256; ++c) every += static_cast<char>(c);
+  speech::speak_text(s, every);
+  speech::speak_text(s, "Fim\r\n" + std::string(40, '-') + "\r\n\x97\x97\x97\x97 x");
+  EXPECT_EQ(calls, (std::vector<std::string>{"speak " + every, "speak Fim\r\n 40 tra\xE7os \r\n\x97\x97\x97\x97 x"}));
 }
 
 }  // namespace

@@ -123,6 +123,34 @@ TEST(NumberToWords, WordsReadBackAcrossTheRange) {
   }
 }
 
+TEST(OrdinalWords, Table) {
+  using speech::Gender;
+  const struct {
+    uint64_t n;
+    Gender g;
+    const char* words;
+  } cases[] = {
+      {1, Gender::masculine, "primeiro"},
+      {2, Gender::feminine, "segunda"},
+      {7, Gender::masculine, "s\xE9timo"},
+      {10, Gender::feminine, "d\xE9" "cima"},
+      {11, Gender::masculine, "d\xE9" "cimo primeiro"},
+      {21, Gender::feminine, "vig\xE9sima primeira"},
+      {99, Gender::masculine, "nonag\xE9simo nono"},
+      {100, Gender::masculine, "cent\xE9simo"},
+      {342, Gender::masculine, "trecent\xE9simo quadrag\xE9simo segundo"},
+      {1000, Gender::masculine, "mil\xE9simo"},
+      {1001, Gender::feminine, "mil\xE9sima primeira"},
+      {2000, Gender::masculine, "dois mil\xE9simo"},
+      {125003, Gender::masculine, "cento e vinte e cinco mil\xE9simo terceiro"},
+      {1000000, Gender::masculine, "milion\xE9simo"},
+      {3000000010, Gender::masculine, "tres bilion\xE9simo d\xE9" "cimo"},
+      {0, Gender::masculine, ""},
+      {speech::kWordsLimit, Gender::masculine, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(speech::ordinal_words(c.n, c.g), c.words) << c.n;
+}
+
 TEST(FragmentName, CutAccentsAndDezessete) {
   const std::pair<const char*, const char*> cases[] = {
       {"um", "_um"},

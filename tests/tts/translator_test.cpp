@@ -88,14 +88,18 @@ TEST(Rewrite, LettersMarksAndUnmappedBytes) {
       {"\xC1gua \xE9 \xEA \xE0 \xE3o \xF5", "a'gua e' e^ a` a~o o~"},
       {"\xC7\xE7", "ssss"},
       {"\xF1\xD1", "nhnh"},
-      {"\xFC\x81", "uu\""},
-      {"\x98", "y-"},
-      {"\xA7\xAB\xBB", "\xA7\xAA\xBA"},
-      {"\xAA\xBA", " \x01  \x01 "},
-      {"\xAE\xAD\xBF", "\"!?"},
+      {"\xFC\x81", "u "},  // a code the code page leaves empty is a blank
+      {"a\xA0""b", "a b"},  // so is the no-break space
+      {"infor\xADma\xE7\xE3o", "informassa~o"},  // the soft hyphen vanishes
+      // Signs stay themselves, to be named by their letter waves.
+      {"\x80\x85\x93\x94\x96\x97\x95\xB0\xBA\xAA\xBD\xB2\xA7\xA9\xAE\xD7\xF7",
+       "\x80\x85\x93\x94\x96\x97\x95\xB0\xBA\xAA\xBD\xB2\xA7\xA9\xAE\xD7\xF7"},
+      // Letters of other languages are read as the nearest Portuguese ones.
+      {"\x8Akoda \x8C\x9C \xDF" "e \xD8\xF8 \x9F\xFD\xFF \xF0\xFE", "skoda oeoe sse oo iii dt"},
+      // A letter read as consonants only is named when it stands alone.
+      {"\xE7 \xC7. \xF1 \xDF", "\xE7 \xC7. \xF1 \xDF"},
+      {"d\x92\xE1gua o\x92", "da'gua o\x92"},
       {"a\tb", "a \x01 b"},
-      {"\x9D", " \x01 "},
-      {"\xFE", " \x01 "},
       {std::string("a\0b", 3), "a \x01 b"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(tts::rewrite_text(in), out) << in;
@@ -109,8 +113,11 @@ TEST(Tonic, StateMachine) {
       {"seguia", "seguIa"}, {"saia", "sAia"}, {"sairmos", "saIrmos"}, {"sol", "sOl"},
       {"raul", "raUl"},   {"bom", "bom"},     {"mar", "mar"},       {"rs", "rs"},
       {"tenis", "tenIs"}, {"juri", "jurI"},   {"cantam", "cAntam"}, {"ruim", "rUim"},
-      // T6 or T7 entered on the first letter: no step left, nothing marked.
-      {"asa", "asa"},     {"dia", "dia"},     {"ala", "ala"},
+      // T6 or T7 entered on the first letter, or an i or u that begins the word.
+      {"asa", "Asa"},     {"dia", "dIa"},     {"ala", "Ala"},   {"vida", "vIda"},
+      {"uva", "Uva"},     {"ilha", "Ilha"},
+      // the silent u of gue and que leaves the stress before it; a sounded one takes it
+      {"chegue", "chEgue"}, {"fique", "fIque"}, {"alguma", "algUma"}, {"segunda", "segUnda"},
       // upper-case letters are not looked up in T0 and keep the state
       {"caSA", "caSA"},
   };
@@ -321,11 +328,11 @@ TEST(Translate, ShippedData) {
       {"t\xE1xi", "[ t/A/ ks/i]"},
       {"exame", "[e^/ z/A/ m/i]"},
       {"texto", "[ t/E^/s/ t/u]"},
-      {"lixo", "[ l/i/ x/u]"},
+      {"lixo", "[ l/I/ x/u]"},
       {"nascer", "[ n/a/ s//E^/r]"},
       {"leite", "[ l/E^/y/ tch/i]"},
       {"cidade", "[ s/i/ d/A/ dj/i]"},
-      {"filho", "[ f/i/ ly/u]"},
+      {"filho", "[ f/I/ ly/u]"},
       {"banho", "[ b/A/ nh/u]"},
       {"chave", "[ x/A/ v/i]"},
       {"carro", "[ k/A/ rr/u]"},
@@ -333,7 +340,7 @@ TEST(Translate, ShippedData) {
       {"honra", "[/O~// rr/a]"},
       {"mesmo", "[ m/E^/z/ m/u]"},
       {"sol", "[ s/O/w]"},
-      {"alto", "[a/w/ t/u]"},
+      {"alto", "[A/w/ t/u]"},
       {"cair", "[ k/a/ I/r]"},
       {"muito", "[ m/U~/y/ t/u]"},
       {"fam\xEDlia", "[ f/a/ m/I/ l/i /a]"},
@@ -346,6 +353,11 @@ TEST(Translate, ShippedData) {
       {"sr", "[ s/e^/ nh/O^/r]"},
       {"gente", "[ j/E~// tch/i]"},
       {"Israel", "[i/z/ rr/a /E/w]"},
+      // from the dictionary: open vowels, and a diphthong before rr
+      {"rosas", "[ rr/O/ z/a/s]"},
+      {"ovos", "[O/ v/u/s]"},
+      {"ovo", "[O^/ v/u]"},
+      {"bairro", "[ b/A/y/ rr/u]"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(tts::translate(shipped(), in), out) << in;
 }
