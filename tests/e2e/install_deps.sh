@@ -13,6 +13,7 @@ state=$work/state bin=$work/bin
 mkdir -p "$state" "$bin"
 ln -s "$(command -v bash)" "$bin/bash"
 ln -s "$(command -v env)" "$bin/env"
+for t in mktemp rm; do ln -s "$(command -v $t)" "$bin/$t"; done
 
 stub() { printf '#!%s\nstate=%q\n%s\n' "$(command -v bash)" "$state" "$2" >"$bin/$1"; chmod +x "$bin/$1"; }
 stub id '[ "$1" = -u ] && echo "$(<"$state/uid")"'
@@ -78,11 +79,13 @@ grep -qx cmake "$state/installed" && ! grep -qx libgtest-dev "$state/installed" 
 deps run
 [ $rc -eq 0 ] && [ "$(apt_calls)" = 2 ] || fail "sudo: a second run did more than nothing"
 
-# Root with a broken package list: stops naming the list; once fixed, installs it all.
+# Root with a broken package list: stops showing apt's error and naming the list; once
+# fixed, installs it all.
 fresh 0
 touch "$state/broken-list"
 deps run fuzz
 [ $rc -ne 0 ] || fail "broken list: exit 0"
+grep -q '^E: Malformed entry' "$work/err" || fail "broken list: apt's own error not shown: $(cat "$work/err")"
 grep -q '^install-deps: a lista de pacotes não pôde ser atualizada' "$work/err" &&
   grep -q '^install-deps: the package list could not be updated' "$work/err" || fail "broken list: $(cat "$work/err")"
 rm "$state/broken-list"

@@ -20,7 +20,7 @@ mirror=${DEBIAN_MIRROR:-http://deb.debian.org/debian}
 work=${PACKAGE_TEST_DIR:-$(mktemp -d /var/tmp/roteiral-deb-XXXXXX)}
 mkdir -p "$work"
 cleanup() {
-  for r in "$work"/*/; do umount "$r/proc" 2>/dev/null || true; done
+  for r in "$work"/*/; do umount "$r/dev/pts" "$r/proc" 2>/dev/null || true; done
   [ -n "${KEEP:-}" ] || rm -rf "$work"
 }
 trap cleanup EXIT
@@ -36,6 +36,8 @@ fresh_system() {  # NAME
   cp -a "$work/base" "$work/$1"
   cp /etc/resolv.conf "$work/$1/etc/resolv.conf"
   mount -t proc proc "$work/$1/proc"
+  mkdir -p "$work/$1/dev/pts"
+  mount -t devpts -o newinstance,ptmxmode=0666 devpts "$work/$1/dev/pts"
 }
 
 # No symbol table and no debug sections in any ELF file under a folder.
@@ -90,15 +92,17 @@ check_first_run() {
     export DEBIAN_FRONTEND=noninteractive
     apt-get update -qq
     apt-get install -y -qq --no-install-recommends git make sudo ca-certificates >/tmp/apt.log 2>&1 || { tail -30 /tmp/apt.log; exit 1; }
-    useradd -m -s /bin/bash -G sudo leitora
+    echo \"127.0.1.1 \$(uname -n)\" >>/etc/hosts
+    useradd -m -s /bin/bash leitora
     echo 'leitora ALL=(ALL) NOPASSWD: ALL' >/etc/sudoers.d/leitora
     chmod 0440 /etc/sudoers.d/leitora
   "
-  chroot "$work/first" su - leitora -c "git clone -q /tmp/roteiral.bundle roteiral && git -C roteiral checkout -q $sha"
+  chroot "$work/first" su - leitora -c "git -c advice.detachedHead=false clone -q /tmp/roteiral.bundle roteiral && git -C roteiral checkout -q $sha"
   count() { chroot "$work/first" dpkg-query -W -f='${Status}\n' | grep -c ' installed$'; }
   kib() { chroot "$work/first" dpkg-query -W -f='${Status} ${Installed-Size}\n' | awk '/ installed /{s+=$NF} END{print s}'; }
-  local packages0 kib0 load0 load1 start end
-  packages0=$(count) kib0=$(kib) load0=$(cut -d' ' -f1-3 /proc/loadavg)
+  local packages0 kib0 mb0 load0 load1 start end
+  packages0=$(count) kib0=$(kib) mb0=$(du -sm "$work/first/var/cache/apt/archives" | cut -f1)
+  load0=$(cut -d' ' -f1-3 /proc/loadavg)
   start=$(date +%s)
   # A user in a terminal would answer the question with Enter; the pipe makes it headless.
   chroot "$work/first" su - leitora -c "cd roteiral && TIMEFORMAT='make run: %R s, %U s user, %S s system (with apt)' && time (printf '\n' | make run >/tmp/run.out 2>/tmp/run.err)" ||
@@ -107,7 +111,7 @@ check_first_run() {
   grep -qF 'Conversor de scripts em cmd para arquivos .exe' "$work/first/tmp/run.out" ||
     { echo "no title from make run:"; tail -20 "$work/first/tmp/run.out" "$work/first/tmp/run.err"; exit 1; }
   echo "first-run: make run reached the title in $((end - start)) s (load average $load0 before, $load1 after)"
-  echo "first-run: it installed $(( $(count) - packages0 )) packages, $(( ($(kib) - kib0) / 1024 )) MB installed, $(du -sm "$work/first/var/cache/apt/archives" | cut -f1) MB downloaded"
+  echo "first-run: it installed $(( $(count) - packages0 )) packages, $(( ($(kib) - kib0) / 1024 )) MB installed, $(( $(du -sm "$work/first/var/cache/apt/archives" | cut -f1) - mb0 )) MB downloaded"
   chroot "$work/first" su - leitora -c "cd roteiral && make package >/tmp/package.out 2>&1" ||
     { tail -30 "$work/first/tmp/package.out"; exit 1; }
   ls "$work/first/home/leitora/roteiral/build-run/"roteiral_*.deb >/dev/null
