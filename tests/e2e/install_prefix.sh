@@ -12,6 +12,12 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log"
 [ -x "$prefix/bin/tradex" ] && [ -x "$prefix/bin/roteiral" ] && [ -x "$prefix/libexec/roteiral/dcc32" ]
 [ -f "$prefix/share/roteiral/root/windows/ZUNAPE.INI" ]
 ls "$prefix"/share/roteiral/root/palmir/som/letras/*.wav >/dev/null
+# Installed programs carry no symbols or debug information; sanitizer builds keep theirs.
+if ! grep -qE '^ROTEIRAL_(SANITIZE|FUZZ):BOOL=ON$' "$build/CMakeCache.txt"; then
+  for f in "$prefix"/bin/* "$prefix"/libexec/roteiral/*; do
+    if readelf -S --wide "$f" | grep -qE ' \.(symtab|debug_[a-z]+) '; then echo "not stripped: $f"; exit 1; fi
+  done
+fi
 
 mkdir "$work/scripts" && cd "$work/scripts"
 printf 'escreve "olá"\r\n' >ola.cmd

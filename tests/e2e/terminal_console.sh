@@ -16,10 +16,11 @@ cp "$(dirname "$0")/../../data/ZUNAPE.INI" "$work/root/windows/ZUNAPE.INI"
 "$(dirname "$0")/../scripts/lay-voice" "$work/root"
 # Windows-1252 text, as scripts are written.
 printf 'escreve "Ol\xe1 mundo"\r\nle $x\r\nescreve "lido"\r\n' >"$work/t.cmd"
+# The program runs in the C locale, as for a user with none set; the console picks UTF-8 itself.
 cat >"$work/run.sh" <<RUN
 #!/usr/bin/env bash
 cd "$work"
-sh -c 'echo \$\$ >"$work/pid"; exec env ROTEIRAL_ROOT="$work/root" ROTEIRAL_CONSOLE=terminal ROTEIRAL_AUDIO=null TERM=tmux-256color "$roteiral" t.cmd'
+sh -c 'echo \$\$ >"$work/pid"; exec env LC_ALL=C ROTEIRAL_ROOT="$work/root" ROTEIRAL_CONSOLE=terminal ROTEIRAL_AUDIO=null TERM=tmux-256color "$roteiral" t.cmd'
 echo "EXIT=\$?"
 stty -a | grep -o -- '-\?icanon' >"$work/stty"
 sleep 60
