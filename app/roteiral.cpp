@@ -4,7 +4,9 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "app/introduce.h"
 #include "runtime/rlplus.h"
 
 namespace {
@@ -46,28 +48,70 @@ bool has_extension(const std::string& name) {
   return dot != std::string::npos && (sep == std::string::npos || dot > sep);
 }
 
+const app::Introduction kRoteiral{
+    "roteiral",
+    {
+        "Uso: roteiral [op\xE7\xF5""es] [ARQUIVO.cmd [par\xE2metros]]",
+        "Executa o roteiro ARQUIVO.cmd. Sem nome, pergunta qual.",
+        "Um nome sem extens\xE3o tamb\xE9m \xE9 procurado com .cmd.",
+        "Os par\xE2metros chegam ao roteiro por SEJA var PARAMS.",
+        "Op\xE7\xF5""es, antes do nome do arquivo:",
+        "--help: mostra e fala este texto.",
+        "--version: mostra a vers\xE3o.",
+    },
+};
+
+// argv[0], then the script's name and its parameters: what follows the options.
+std::vector<char*> script_arguments(int argc, char** argv, int first_operand) {
+  std::vector<char*> args{argv[0]};
+  for (int i = first_operand; i < argc; ++i) args.push_back(argv[i]);
+  args.push_back(nullptr);
+  return args;
+}
+
+// The question is read with the spoken line editor, so every key typed is heard.
+std::string ask_script_name(rl::Runtime& rt) {
+  rl::show_message(rt, "SCNOMARQ", 0);
+  std::string name = speech::read_line_spoken(rt.speech);
+  if (!name.empty()) rt.console.set_title(name);
+  return name;
+}
+
+// Ends a program that runs no script, with what the user hears last.
+int end_without_script(rl::Runtime& rt, int exit_code) {
+  speech::wait_speech(rt.speech);
+  rl::finish(rt);
+  return exit_code;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  auto rt = rl::make_program_runtime(argv[0], argc, argv);
-  std::string name = argc > 1 ? plat::utf8_to_cp1252(argv[1]) : std::string();
+  const app::CommandLine line = app::read_command_line(argc, argv);
+  if (line.wish != app::Wish::run) return app::introduce(line, kRoteiral, argc, argv);
+  std::vector<char*> args = script_arguments(argc, argv, line.first_operand);
+  auto rt = rl::make_program_runtime(argv[0], static_cast<int>(args.size()) - 1, args.data());
+  std::string name = args.size() > 2 ? plat::utf8_to_cp1252(args[1]) : std::string();
   rl::inicializa(*rt, name.empty() ? "roteiral" : name);
   if (name.empty()) {
-    rl::show_message(*rt, "SCNOMARQ", 0);
-    name = rt->console.read_line();
-    rt->console.set_title(name);
+    name = ask_script_name(*rt);
+    if (name.empty()) {
+      speech::write_line_and_speak(rt->speech, "Nenhum roteiro executado.");
+      return end_without_script(*rt, 0);
+    }
   }
-  auto bytes = name.empty() ? std::nullopt : read_script_file(rt->drives, name);
-  if (!bytes && !name.empty() && !has_extension(name)) bytes = read_script_file(rt->drives, name + ".cmd");
+  auto bytes = read_script_file(rt->drives, name);
+  if (!bytes && !has_extension(name)) bytes = read_script_file(rt->drives, name + ".cmd");
   if (!bytes) {
-    rl::show_message(*rt, "SCARQNAO", 1);
-    rl::finish(*rt);
-    return 0;
+    // Named, so that a mistyped name is heard as typed.
+    rl::show_message(*rt, "SCARQNAO", 0);
+    rt->console.write(": ");
+    speech::write_line_and_speak(rt->speech, name);
+    return end_without_script(*rt, 1);
   }
   if (!load_script(*rt, script_as_cp1252(*bytes))) {
     rl::show_message(*rt, "SCERRO", 1);
-    rl::finish(*rt);
-    return 0;
+    return end_without_script(*rt, 1);
   }
   rl::processa(*rt);
   rl::finish(*rt);

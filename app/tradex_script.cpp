@@ -34,7 +34,8 @@ const char* const kTradexScript[kTradexLines] = {
     "@inicia",
     "escreve \"Nome do arquivo cmd:\"",
     "le $arqcmd",
-    "se $arqcmd = \"\" termina mudo",
+    // An empty answer said nothing at all, even when nothing had been converted.
+    "se $arqcmd = \"\" desvia @respostavazia",
     "busca b $arqcmd",
     "se b = \"\"",
     "escreve \"Arquivo cmd n\xE3o existe.\"",
@@ -213,6 +214,10 @@ const char* const kTradexScript[kTradexLines] = {
     "se w = \".CMD\" deleta $arqdpr p 4",
     "concatena $arqdpr \".dpr\"",
     "retorna",
+    "*resposta vazia: termina, e antes diz se nenhum arquivo foi convertido ($arqdpr vazio)",
+    "@respostavazia",
+    "se $arqdpr = \"\" escreve \"Nenhum arquivo convertido.\"",
+    "termina mudo",
 };
 
 }  // namespace app

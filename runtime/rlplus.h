@@ -32,6 +32,9 @@ struct Runtime {
 // Sets up a runtime from the environment of a shipped program: the drive root, the
 // console backend, the speech log and the screen file.
 std::unique_ptr<Runtime> make_program_runtime(const char* argv0, int argc, char** argv);
+// The same on a console backend of the caller's choosing.
+std::unique_ptr<Runtime> make_program_runtime(const char* argv0, int argc, char** argv,
+                                              std::unique_ptr<zn::ConsoleBackend> backend);
 
 void inicializa(Runtime& rt, std::string_view title);
 // Stores line n (1..500000); false, and nothing stored, outside that range.

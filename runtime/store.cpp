@@ -123,9 +123,14 @@ void attach_braille_display(Runtime& rt) {
 
 }  // namespace
 
-std::unique_ptr<Runtime> make_program_runtime(const char*, int argc, char** argv) {
+std::unique_ptr<Runtime> make_program_runtime(const char* argv0, int argc, char** argv) {
+  return make_program_runtime(argv0, argc, argv, zn::make_backend(zn::backend_kind_from_environment()));
+}
+
+std::unique_ptr<Runtime> make_program_runtime(const char*, int argc, char** argv,
+                                              std::unique_ptr<zn::ConsoleBackend> backend) {
   auto rt = std::make_unique<Runtime>(plat::family_root());
-  rt->console.set_backend(zn::make_backend(zn::backend_kind_from_environment()));
+  rt->console.set_backend(std::move(backend));
   if (const char* s = std::getenv("ROTEIRAL_SCREEN"); s && *s) rt->console.set_screen_file(s);
   if (const char* l = std::getenv("ROTEIRAL_SPEECH_LOG"); l && *l) speech::open_speech_log(rt->speech, l);
   speech::select_audio(rt->speech, std::getenv("ROTEIRAL_AUDIO"));

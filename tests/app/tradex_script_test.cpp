@@ -10,10 +10,10 @@ namespace {
 std::string line(int n) { return app::kTradexScript[n - 1]; }
 
 // The 189 lines as first written, with the changes that mend the converter: a second
-// round used to jump into a subroutine, and a name not ending in ".cmd" made the source
-// its own output and lost it.
+// round used to jump into a subroutine, a name not ending in ".cmd" made the source its
+// own output and lost it, and an empty first answer ended without a word.
 TEST(TradexScript, LinesAsWritten) {
-  ASSERT_EQ(app::kTradexLines, 206);
+  ASSERT_EQ(app::kTradexLines, 210);
   EXPECT_EQ(line(1), "*conversor de scripts do roteiral para arquivos no formato pe;");
   EXPECT_EQ(line(4), "");
   EXPECT_EQ(line(6), "chama @novarodada");
@@ -24,12 +24,16 @@ TEST(TradexScript, LinesAsWritten) {
   EXPECT_EQ(line(24), "se $varios = 1 chama @geralistadearquivos");
   EXPECT_EQ(line(25), "desvia @converte_e_compila");
   EXPECT_EQ(line(26), "@inicia");
+  EXPECT_EQ(line(29), "se $arqcmd = \"\" desvia @respostavazia");
   EXPECT_EQ(line(52), "chama @nomedpr");
   EXPECT_EQ(line(125), "seja $comando \"cmd /c dcc32 \"\"\"");
   EXPECT_EQ(line(189), "retorna");
   EXPECT_EQ(line(191), "@novarodada");
   EXPECT_EQ(line(198), "@nomedpr");
   EXPECT_EQ(line(206), "retorna");
+  EXPECT_EQ(line(208), "@respostavazia");
+  EXPECT_EQ(line(209), "se $arqdpr = \"\" escreve \"Nenhum arquivo convertido.\"");
+  EXPECT_EQ(line(210), "termina mudo");
 }
 
 TEST(TradexScript, AccentedLettersAreSingleBytes) {

@@ -17,3 +17,14 @@ Fim do programa.'
 diff -u <(printf '%s\n' "$expected") "$work/screen"
 grep -qx 'text Conversor de scripts em cmd para arquivos .exe' "$work/speech"
 grep -qx 'text Arquivo cmd não existe.' "$work/speech"
+
+# An empty first answer (Enter, or Esc, which erases what was typed) converts nothing and
+# says so; after a round that converted, an empty answer ends without a word
+# (converter_single.sh).
+for keys in '\n' 'exemplo\e\e'; do
+  printf "$keys" | ROTEIRAL_CONSOLE=headless ROTEIRAL_SCREEN="$work/screen" \
+    ROTEIRAL_SPEECH_LOG="$work/speech" timeout 20 "$build/bin/tradex" >/dev/null
+  printf 'Conversor de scripts em cmd para arquivos .exe\nNome do arquivo cmd:\n\nNenhum arquivo convertido.\n' |
+    diff -u - "$work/screen"
+  grep -qx 'text Nenhum arquivo convertido.' "$work/speech"
+done
