@@ -1,21 +1,25 @@
 // roteiral: runs a script file directly, with the file name as its title.
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 
+#include "platform/guard.h"
+#include "platform/wholefile.h"
 #include "runtime/rlplus.h"
 
 namespace {
+
+// A script file is read only when it is a regular file of at most this size: a folder, a
+// FIFO or a device named like a script is not one.
+constexpr size_t kMaxScriptBytes = 256u << 20;
 
 // The file's bytes as they are, split at LF with a CR before it dropped.
 std::optional<std::string> read_script_file(const plat::DriveTable& drives, const std::string& name) {
   auto host = plat::host_path(drives, name);
   if (!host) return std::nullopt;
-  std::ifstream f(*host, std::ios::binary);
-  if (!f) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  std::string bytes;
+  if (plat::read_regular_file(*host, kMaxScriptBytes, bytes) != plat::FileRead::ok) return std::nullopt;
+  return bytes;
 }
 
 bool load_script(rl::Runtime& rt, const std::string& bytes) {
@@ -48,7 +52,7 @@ bool has_extension(const std::string& name) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int run_program(int argc, char** argv) {
   auto rt = rl::make_program_runtime(argv[0], argc, argv);
   std::string name = argc > 1 ? plat::utf8_to_cp1252(argv[1]) : std::string();
   rl::inicializa(*rt, name.empty() ? "roteiral" : name);
@@ -73,3 +77,5 @@ int main(int argc, char** argv) {
   rl::finish(*rt);
   return 0;
 }
+
+int main(int argc, char** argv) { return plat::run_guarded("roteiral", run_program, argc, argv); }

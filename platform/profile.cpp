@@ -129,7 +129,10 @@ std::string personal_profile(const std::string& host_path) {
   // Copied under a temporary name first, so a half-written copy never takes the place of
   // the installed profile.
   const fs::path part = mine.string() + ".novo";
-  if (!fs::copy_file(host_path, part, fs::copy_options::overwrite_existing, ec)) return host_path;
+  if (!fs::copy_file(host_path, part, fs::copy_options::overwrite_existing, ec)) {
+    fs::remove(part, ec);  // a copy cut by a full disk is not left behind
+    return host_path;
+  }
   fs::rename(part, mine, ec);
   if (ec) {
     fs::remove(part, ec);

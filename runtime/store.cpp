@@ -43,6 +43,26 @@ void reset(Interp& in) {
   take_time_base(in);
 }
 
+namespace {
+
+size_t held_bytes(const Interp& in) {
+  size_t total = in.lists.held_bytes;
+  for (const std::string& v : in.vars) total += v.size();
+  return total;
+}
+
+}  // namespace
+
+bool may_hold(const Interp& in, int slot, size_t new_size) {
+  const size_t old = in.vars[static_cast<size_t>(slot)].size();
+  if (new_size <= old || new_size <= kUncountedValue) return true;
+  return held_bytes(in) - old + new_size <= kMaxHeldBytes;
+}
+
+bool may_add_item(const Interp& in, size_t item_size) {
+  return held_bytes(in) + item_size + kListItemCost <= kMaxHeldBytes;
+}
+
 void invalidate_caches(Interp& in) {
   in.cache.clear();
   in.labels_ready = false;

@@ -10,10 +10,11 @@ namespace {
 std::string line(int n) { return app::kTradexScript[n - 1]; }
 
 // The 189 lines as first written, with the changes that mend the converter: a second
-// round used to jump into a subroutine, and a name not ending in ".cmd" made the source
-// its own output and lost it.
+// round used to jump into a subroutine, a name not ending in ".cmd" made the source its
+// own output and lost it, and the program made before was removed ahead of a compile
+// that could fail.
 TEST(TradexScript, LinesAsWritten) {
-  ASSERT_EQ(app::kTradexLines, 206);
+  ASSERT_EQ(app::kTradexLines, 220);
   EXPECT_EQ(line(1), "*conversor de scripts do roteiral para arquivos no formato pe;");
   EXPECT_EQ(line(4), "");
   EXPECT_EQ(line(6), "chama @novarodada");
@@ -25,11 +26,20 @@ TEST(TradexScript, LinesAsWritten) {
   EXPECT_EQ(line(25), "desvia @converte_e_compila");
   EXPECT_EQ(line(26), "@inicia");
   EXPECT_EQ(line(52), "chama @nomedpr");
+  EXPECT_EQ(line(124), "chama @guardaexe");
   EXPECT_EQ(line(125), "seja $comando \"cmd /c dcc32 \"\"\"");
+  EXPECT_EQ(line(128), "executa $comando");
+  EXPECT_EQ(line(129), "chama @confereexe");
+  EXPECT_EQ(line(130), "se b <> \"\"");
   EXPECT_EQ(line(189), "retorna");
   EXPECT_EQ(line(191), "@novarodada");
   EXPECT_EQ(line(198), "@nomedpr");
   EXPECT_EQ(line(206), "retorna");
+  EXPECT_EQ(line(208), "@guardaexe");
+  EXPECT_EQ(line(213), "renomeia $arqexe $exeanterior &");
+  EXPECT_EQ(line(216), "@confereexe");
+  EXPECT_EQ(line(219), "se b = \"\" renomeia $exeanterior $arqexe &");
+  EXPECT_EQ(line(220), "retorna");
 }
 
 TEST(TradexScript, AccentedLettersAreSingleBytes) {
