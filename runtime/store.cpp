@@ -150,6 +150,9 @@ std::unique_ptr<Runtime> make_program_runtime(const char*, int argc, char** argv
   if (const char* l = std::getenv("ROTEIRAL_SPEECH_LOG"); l && *l) speech::open_speech_log(rt->speech, l);
   speech::select_audio(rt->speech, std::getenv("ROTEIRAL_AUDIO"));
   attach_braille_display(*rt);
+  if (auto ini = plat::host_path(rt->drives, rt->config.windows_dir + "\\ZUNAPE.INI"); ini && !plat::profile_is_usable(*ini))
+    std::fprintf(stderr, "roteiral: perfil n\xC3\xA3o lido (n\xC3\xA3o \xC3\xA9 um arquivo comum de at\xC3\xA9 16 MiB): %s\n",
+                 ini->c_str());
   for (int i = 1; i < argc; ++i) rt->interp->params.emplace_back(plat::utf8_to_cp1252(argv[i]));
   return rt;
 }
