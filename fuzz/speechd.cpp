@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -49,10 +50,12 @@ std::string word(const std::string& line, int n) {
   return line.substr(pos, line.find(' ', pos) - pos);
 }
 
-// The answer to one command line, or empty for a line the service would refuse.
+// The answer to one command line, or empty for a line the service would refuse. Commands
+// and their words are read regardless of letter case, as the service reads them.
 std::string answer(const std::string& line, bool& data_follows) {
   data_follows = false;
-  const std::string verb = word(line, 0);
+  std::string verb = word(line, 0);
+  for (char& ch : verb) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
   if (verb == "SPEAK") {
     data_follows = true;
     return "230 OK RECEIVING DATA\r\n";
@@ -61,19 +64,23 @@ std::string answer(const std::string& line, bool& data_follows) {
   if (verb == "QUIT") return "231 HAPPY HACKING\r\n";
   if (verb == "LIST") return "249-roteiral\tpt-BR\tnone\r\n249 OK VOICE LIST SENT\r\n";
   if (verb == "SET") {
-    const std::string what = word(line, 2);
-    if (what == "CLIENT_NAME") return "208 OK CLIENT NAME SET\r\n";
-    if (what == "NOTIFICATION") return "218 OK NOTIFICATION SET\r\n";
-    if (what == "LANGUAGE") return "201 OK LANGUAGE SET\r\n";
-    if (what == "RATE") return "203 OK RATE SET\r\n";
-    if (what == "PITCH") return "204 OK PITCH SET\r\n";
-    if (what == "SYNTHESIS_VOICE") return "209 OK VOICE SET\r\n";
+    static const struct {
+      const char* what;
+      const char* reply;
+    } kSettings[] = {{"CLIENT_NAME", "208 OK CLIENT NAME SET"}, {"PRIORITY", "202 OK PRIORITY SET"},
+                     {"NOTIFICATION", "218 OK NOTIFICATION SET"}, {"LANGUAGE", "201 OK LANGUAGE SET"},
+                     {"RATE", "203 OK RATE SET"},                 {"PITCH", "204 OK PITCH SET"},
+                     {"SYNTHESIS_VOICE", "209 OK VOICE SET"},     {"SSML_MODE", "219 OK SSML MODE SET"}};
+    std::string what = word(line, 2);
+    for (char& ch : what) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    for (const auto& k : kSettings)
+      if (what == k.what) return std::string(k.reply) + "\r\n";
   }
   return {};
 }
 
-// One client at a time, read a line at a time up to each LF, as the service reads: a
-// command line ends in CR LF, and in the data of SPEAK a line that is only "." ends it.
+// One client at a time, read a line at a time up to each CR LF, as the service reads (a
+// lone LF belongs to its line); in the data of SPEAK a line that is only "." ends it.
 void serve(int listener) {
   for (;;) {
     const int c = ::accept(listener, nullptr, nullptr);
@@ -87,10 +94,9 @@ void serve(int listener) {
       in.append(buf, static_cast<size_t>(n));
       size_t lf;
       bool gone = false;
-      while (!gone && (lf = in.find('\n')) != std::string::npos) {
-        std::string line = in.substr(0, lf);
-        in.erase(0, lf + 1);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+      while (!gone && (lf = in.find("\r\n")) != std::string::npos) {
+        const std::string line = in.substr(0, lf);
+        in.erase(0, lf + 2);
         std::string reply;
         if (in_data) {
           if (line != ".") continue;

@@ -42,10 +42,10 @@ int speechd_pitch(int tom);
 // keeps the service's own voice for Portuguese.
 std::optional<size_t> speechd_voice_index(int voz, size_t voices);
 
-// The text the service is given, Windows-1252 still: control characters become blanks.
-// The service reads a text as lines of a data block that a line holding only "." ends, and
-// the client library guards only some of the ways a text can hold one ("a\n.\r\nQUIT" ends
-// the block early and the rest is taken for commands); a text of one line cannot.
+// The text the service is given, Windows-1252 still: control characters become blanks, so
+// a text is one line of the data block it goes in. A NUL first made the client library
+// send a block with no end (the service then took every later command for text, and the
+// program waited for ever); line ends are where the block's end marker could hide.
 std::string speechd_safe_text(std::string_view text);
 
 using SpeechdLinkOpener = std::function<std::unique_ptr<SpeechdLink>(const SpeechdEvents&)>;

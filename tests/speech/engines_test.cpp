@@ -208,8 +208,8 @@ TEST_F(SpeechdTest, EventsKeepTheCounterAndTheAudioFlag) {
   EXPECT_FALSE(e->speaking(0));
 }
 
-// The service ends a text's data block at a line holding only ".", and the client
-// library lets "\n.\r\n" through: texts reach it as one line, control characters as blanks.
+// Texts reach the service as one line, control characters as blanks: its data blocks are
+// lines that a line holding only "." ends, and the client library mends only some texts.
 TEST_F(SpeechdTest, TextsReachTheServiceAsOneLine) {
   auto e = open(1);
   ASSERT_NE(e, nullptr);
@@ -217,7 +217,12 @@ TEST_F(SpeechdTest, TextsReachTheServiceAsOneLine) {
   e->speak("a\n.\r\nQUIT");
   e->speak("linha um\r\nlinha dois\t\x1B\x7F fim\r\n");
   e->speak("\n.\n");
-  EXPECT_EQ(link.calls, (std::vector<std::string>{"say a .  QUIT", "say linha um  linha dois    fim", "say ."}));
+  // A NUL first made the client library send a data block with no end: every command
+  // after it was taken for text, and the program waited for an answer for ever.
+  e->speak(std::string("\0\0bom dia\0", 11));
+  e->speak(std::string("\0", 1));
+  EXPECT_EQ(link.calls, (std::vector<std::string>{"say a .  QUIT", "say linha um  linha dois    fim", "say .",
+                                                   "say bom dia"}));
   EXPECT_EQ(speech::speechd_safe_text("a\xE7\xE3o \x81\xFF"), "a\xE7\xE3o \x81\xFF");
 }
 
