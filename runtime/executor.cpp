@@ -1,5 +1,4 @@
 // Statement executor and dispatcher: comments, labels, the command word and its handler.
-#include <exception>
 #include <unordered_map>
 
 #include "runtime/interp.h"
@@ -150,8 +149,9 @@ ParsedStatement* cached_parse(Interp& in, std::string_view text) {
   return &lc.tail;
 }
 
+}  // namespace
 
-bool run_statement(Interp& in, std::string_view text, bool restricted) {
+bool execute_statement(Interp& in, std::string_view text, bool restricted) {
   bool ok = true;
   for (;;) {
     ParsedStatement local;
@@ -173,20 +173,6 @@ bool run_statement(Interp& in, std::string_view text, bool restricted) {
     // The statement after a true condition runs in restricted mode, in place.
     text = rest;
     restricted = true;
-  }
-  return ok;
-}
-
-}  // namespace
-
-bool execute_statement(Interp& in, std::string_view text, bool restricted) {
-  bool ok = false;
-  // Memory that cannot be had, or any other error a library throws, fails the statement:
-  // the run ends with the execution-error report instead of the process.
-  try {
-    ok = run_statement(in, text, restricted);
-  } catch (const std::exception&) {
-    ok = false;
   }
   in.error = !ok;
   return ok;

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 
 #include "platform/braille_link.h"
@@ -91,9 +92,19 @@ bool run_loop(Interp& in) {
   in.command_word.clear();
   in.call_depth = 0;
   in.status = 0;
-  while (in.current <= in.line_count && !in.stop && !in.error && !in.console->closed()) {
-    execute_statement(in, in.store[in.current], false);
-    if (!in.stop && !in.error) ++in.current;
+  // Memory that cannot be had, or any other error a library throws, fails the statement
+  // that was running: the run ends with its execution-error report instead of the
+  // process. The loop is entered again past the handler, so the loop itself pays nothing.
+  for (bool running = true; running;) {
+    try {
+      while (in.current <= in.line_count && !in.stop && !in.error && !in.console->closed()) {
+        execute_statement(in, in.store[in.current], false);
+        if (!in.stop && !in.error) ++in.current;
+      }
+      running = false;
+    } catch (const std::exception&) {
+      in.error = true;
+    }
   }
   in.line_count = 0;
   invalidate_caches(in);
