@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Writing on a full disk: dcc32's program, the converter's program source and log, and the
-# personal copy of the profile. Each write fails as it says it does, the files the user had
+# Writing on a full disk: dcc32's program, the converter's program source and log, a
+# download, and the personal copy of the profile. Each write fails as it says it does, the files the user had
 # stay byte for byte, and nothing half-written is left to be taken for a good one.
 # It runs in a mount namespace of its own, on a tmpfs it mounts; where that is not
 # allowed it says why and is skipped.
 set -euo pipefail
 build=$(cd "$1" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
 if [ -z "${ROTEIRAL_OWN_MOUNTS:-}" ]; then
   if ! unshare -m --propagation private true 2>/dev/null; then
     echo "skipped: no mount namespace of our own can be made here (needs root or CAP_SYS_ADMIN)"
@@ -16,7 +17,8 @@ fi
 work=$(mktemp -d)
 disk="$work/disk"
 mkdir "$disk"
-trap 'umount -l "$disk" "$work/ro" 2>/dev/null || true; rm -rf "$work"' EXIT
+server=
+trap '[ -n "$server" ] && kill "$server"; umount -l "$disk" "$work/ro" 2>/dev/null || true; rm -rf "$work"' EXIT
 if ! mount -t tmpfs -o size=64m tmpfs "$disk"; then
   echo "skipped: a tmpfs cannot be mounted here"
   exit 77
@@ -73,3 +75,22 @@ room
 XDG_CONFIG_HOME="$disk/config" ROTEIRAL_ROOT="$work/ro" ROTEIRAL_SCREEN="$work/screen" \
   headless timeout 20 "$build/bin/roteiral" "$work/perfil.cmd" </dev/null >/dev/null
 cmp "$disk/config/roteiral/ZUNAPE.INI" "$work/ro/windows/ZUNAPE.INI"
+
+# A download on a full disk: the whole reply cannot be stored, the file the user had stays
+# as it was, the variable says 1 and no part of the reply is left beside it.
+python3 "$here/net_server.py" http "$work/requests.log" >"$work/port" 2>/dev/null &
+server=$!
+for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.05; done
+printf 'o que o usuario tinha' >"$disk/baixado.bin"
+cp "$disk/baixado.bin" "$work/baixado.kept"
+printf 'trazdarede "http://127.0.0.1:%s/inteiro" "%s" "0" "" v\r\nescreve "resultado "v\r\n' \
+  "$(head -1 "$work/port")" "$disk/baixado.bin" >"$work/baixa.cmd"
+fill
+headless ROTEIRAL_SCREEN="$work/screen" timeout 30 "$build/bin/roteiral" "$work/baixa.cmd" </dev/null >/dev/null
+grep -qx 'resultado 1' "$work/screen" || { cat "$work/screen"; exit 1; }
+cmp "$disk/baixado.bin" "$work/baixado.kept"
+[ -z "$(ls -A "$disk" | grep '^baixado\.bin\.')" ] || { ls -A "$disk"; exit 1; }
+room
+headless ROTEIRAL_SCREEN="$work/screen" timeout 30 "$build/bin/roteiral" "$work/baixa.cmd" </dev/null >/dev/null
+grep -qx 'resultado 0' "$work/screen"
+[ "$(stat -c %s "$disk/baixado.bin")" = 20000 ]
