@@ -66,7 +66,7 @@ bool FileReplacement::open(const std::string& target) {
   failed_ = false;
   in_place_ = false;
   target_ = target;
-  // The file a link names is the one replaced; a dangling link names where it points.
+  // The file a link names is the one replaced (a link that leads nowhere is replaced itself).
   char resolved[PATH_MAX];
   struct stat st;
   const bool exists = ::stat(target.c_str(), &st) == 0;

@@ -23,7 +23,7 @@ FileRead read_regular_file(const std::string& path, size_t max_bytes, std::strin
 // A new file written beside target and put in its place only by commit, so a full disk or
 // a failing device leaves the old file as it was. A target that exists but is not a
 // regular file (a device such as /dev/null) is written in place: it cannot be replaced.
-// A link is followed, so the file it names is replaced and the link kept.
+// A link to a file is followed, so that file is replaced and the link kept.
 class FileReplacement {
  public:
   FileReplacement() = default;
