@@ -19,7 +19,9 @@ disk="$work/disk"
 mkdir "$disk"
 server=
 trap '[ -n "$server" ] && kill "$server"; umount -l "$disk" "$work/ro" 2>/dev/null || true; rm -rf "$work"' EXIT
-if ! mount -t tmpfs -o size=64m tmpfs "$disk"; then
+# Room for the old program and the new one beside it while the disk is not full.
+size_mb=$(( $(stat -c %s "$build/libexec/rlstub") * 3 / 1048576 + 16 ))
+if ! mount -t tmpfs -o "size=${size_mb}m" tmpfs "$disk"; then
   echo "skipped: a tmpfs cannot be mounted here"
   exit 77
 fi
