@@ -56,9 +56,8 @@ bool run(Session& s, const std::string& statement) { return rl::execute_statemen
 // A million items fit: their count is kept exactly, and what they held is given back.
 TEST(Capacities, AListOfAMillionItems) {
   Session s;
-  ASSERT_TRUE(run(s, "lista [m] cria"));
-  for (int i = 0; i < 1000000; ++i) ASSERT_TRUE(run(s, "lista [m] adiciona \"item\"")) << i;
-  ASSERT_TRUE(run(s, "lista [m] tamanho t"));
+  s.run({"lista [m] cria", "repete r 1000000", "lista [m] adiciona \"item\"", "fim repete",
+         "lista [m] tamanho t", "termina mudo"});
   EXPECT_EQ(s.var("T"), "1000000");
   EXPECT_EQ(s.in().lists.held_bytes, 1000000 * (4 + rl::kListItemCost));
   ASSERT_TRUE(run(s, "lista [m] deleta \"ITEM\""));
@@ -77,28 +76,25 @@ TEST(Capacities, WhatValuesAndListsHoldTogetherIsBounded) {
   while (run(s, "concatena a a")) ++doublings;
   EXPECT_EQ(doublings, 22);
   EXPECT_EQ(s.in().vars[0].size(), rl::kMaxValueLength);
-  // 64 MiB each: the 16th copy would pass 1 GiB with the original.
-  const char* copies[] = {"seja b a", "copia c a 1 67108864", "seja d a",  "seja e a",  "seja f a",
-                          "seja g a", "seja h a",             "seja i a",  "seja j a",  "seja k a",
-                          "seja l a", "seja m a",             "seja n a",  "seja o a"};
-  for (const char* c : copies) ASSERT_TRUE(run(s, c)) << c;
-  EXPECT_TRUE(run(s, "seja p \"curto\""));  // short values are always taken
+  ASSERT_TRUE(run(s, "copia w a 1 2097152"));  // 2 MiB, to pass what is left below
+  // With the 2 MiB: fifteen values of 64 MiB and one of 61 MiB, 1 MiB short of 1 GiB.
+  for (const char* c : {"seja b a", "seja c a", "seja d a", "seja e a", "seja f a", "seja g a", "seja h a",
+                        "seja i a", "seja j a", "seja k a", "seja l a", "seja m a", "seja n a", "seja o a",
+                        "copia p a 1 63963136"})
+    ASSERT_TRUE(run(s, c)) << c;
+  EXPECT_TRUE(run(s, "seja q \"curto\""));  // short values are always taken
   s.in().vars['Z' - 'A'] = "x";
-  struct Case {
-    const char* statement;
-  } refused[] = {{"seja z a"}, {"concatena z a"}, {"copia z a 1 67108864"}, {"substitui z \"x\" a"},
-                 {"lista [l] adiciona a"}};
   ASSERT_TRUE(run(s, "lista [l] cria"));
-  for (const auto& c : refused) {
-    EXPECT_FALSE(run(s, c.statement)) << c.statement;
-    EXPECT_EQ(s.in().vars['Z' - 'A'], "x") << c.statement;
+  for (const char* c : {"seja z w", "concatena z w", "copia z w 1 2097152", "substitui z \"x\" w",
+                        "lista [l] adiciona w"}) {
+    EXPECT_FALSE(run(s, c)) << c;
+    EXPECT_EQ(s.in().vars['Z' - 'A'], "x") << c;
   }
-  ASSERT_TRUE(run(s, "seja o \"\""));  // 64 MiB given back: a copy fits again
-  EXPECT_TRUE(run(s, "lista [l] adiciona a"));
-  EXPECT_FALSE(run(s, "lista [l] item 0 z"));
-  ASSERT_TRUE(run(s, "seja n \"\""));
+  EXPECT_EQ(s.in().lists.held_bytes, 0u);
+  ASSERT_TRUE(run(s, "seja p \"\""));  // 61 MiB given back: the item fits, then a copy of it
+  EXPECT_TRUE(run(s, "lista [l] adiciona w"));
   EXPECT_TRUE(run(s, "lista [l] item 0 z"));
-  EXPECT_EQ(s.in().vars['Z' - 'A'].size(), rl::kMaxValueLength);
+  EXPECT_EQ(s.in().vars['Z' - 'A'].size(), 2097152u);
 }
 
 }  // namespace
