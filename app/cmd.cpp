@@ -16,6 +16,7 @@
 #include "platform/paths.h"
 #include "platform/shell.h"
 #include "platform/text.h"
+#include "platform/guard.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ std::string command_line(const std::vector<std::string>& words, const plat::Driv
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int run_program(int argc, char** argv) {
   int i = 1;
   bool run = false;
   for (; i < argc; ++i) {
@@ -175,3 +176,5 @@ int main(int argc, char** argv) {
   say(2, "Acesso negado.");
   return 1;
 }
+
+int main(int argc, char** argv) { return plat::run_guarded("cmd", run_program, argc, argv); }

@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -22,6 +21,8 @@
 #include "platform/paths.h"
 #include "platform/shell.h"
 #include "platform/text.h"
+#include "platform/guard.h"
+#include "platform/wholefile.h"
 
 namespace {
 
@@ -72,11 +73,12 @@ bool ends_with_dpr(const std::string& name) {
   return tail == ".dpr";
 }
 
+// A program source holds at most 500000 script lines; a file past this size is not one.
+constexpr size_t kMaxSourceBytes = 1u << 30;
+
 std::optional<std::string> read_file(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return std::nullopt;
-  std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  if (f.bad()) return std::nullopt;
+  std::string bytes;
+  if (plat::read_regular_file(path, kMaxSourceBytes, bytes) != plat::FileRead::ok) return std::nullopt;
   return bytes;
 }
 
@@ -124,7 +126,7 @@ bool write_program(const std::string& libexec, const std::string& out_path, cons
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int run_program(int argc, char** argv) {
   say("Roteiral dcc32 compiler version 1.0");
   std::vector<std::string> names;
   for (int i = 1; i < argc; ++i) {
@@ -174,3 +176,5 @@ int main(int argc, char** argv) {
       " script lines, compiled.");
   return 0;
 }
+
+int main(int argc, char** argv) { return plat::run_guarded("dcc32", run_program, argc, argv); }

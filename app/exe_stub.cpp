@@ -7,10 +7,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "app/exe_image.h"
 #include "runtime/rlplus.h"
+#include "platform/guard.h"
 
 namespace {
 
@@ -80,9 +82,16 @@ int refuse(int argc, char** argv, const std::string& name, bool say_on_stderr) {
   return 1;
 }
 
+// The program's own name, as its messages begin.
+const char* program_name(int argc, char** argv) {
+  if (argc < 1 || !argv[0] || !*argv[0]) return "programa";
+  const char* slash = std::strrchr(argv[0], '/');
+  return slash ? slash + 1 : argv[0];
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
+static int run_program(int argc, char** argv) {
   const std::string image = take_env("ROTEIRAL_IMAGE");
   std::string image_path = take_env("ROTEIRAL_IMAGE_PATH");
   if (image_path.empty()) image_path = own_path();  // started by hand, from its own file
@@ -102,3 +111,5 @@ int main(int argc, char** argv) {
   rl::finish(*rt);
   return 0;
 }
+
+int main(int argc, char** argv) { return plat::run_guarded(program_name(argc, argv), run_program, argc, argv); }

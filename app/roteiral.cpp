@@ -1,23 +1,27 @@
 // roteiral: runs a script file directly, with the file name as its title.
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/introduce.h"
+#include "platform/guard.h"
+#include "platform/wholefile.h"
 #include "runtime/rlplus.h"
 
 namespace {
+
+// A script file is read only when it is a regular file of at most this size: a folder, a
+// FIFO or a device named like a script is not one.
+constexpr size_t kMaxScriptBytes = 256u << 20;
 
 // The file's bytes as they are, split at LF with a CR before it dropped.
 std::optional<std::string> read_script_file(const plat::DriveTable& drives, const std::string& name) {
   auto host = plat::host_path(drives, name);
   if (!host) return std::nullopt;
-  std::ifstream f(*host, std::ios::binary);
-  if (!f) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  std::string bytes;
+  if (plat::read_regular_file(*host, kMaxScriptBytes, bytes) != plat::FileRead::ok) return std::nullopt;
+  return bytes;
 }
 
 bool load_script(rl::Runtime& rt, const std::string& bytes) {
@@ -86,7 +90,7 @@ int end_without_script(rl::Runtime& rt, int exit_code) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int run_program(int argc, char** argv) {
   const app::CommandLine line = app::read_command_line(argc, argv);
   if (line.wish != app::Wish::run) return app::introduce(line, kRoteiral, argc, argv);
   std::vector<char*> args = script_arguments(argc, argv, line.first_operand);
@@ -117,3 +121,5 @@ int main(int argc, char** argv) {
   rl::finish(*rt);
   return 0;
 }
+
+int main(int argc, char** argv) { return plat::run_guarded("roteiral", run_program, argc, argv); }

@@ -1,6 +1,7 @@
 // tradex: the converter, a fixed main program around its embedded script.
 #include "app/introduce.h"
 #include "app/tradex_script.h"
+#include "platform/guard.h"
 #include "runtime/rlplus.h"
 
 namespace {
@@ -21,7 +22,7 @@ const app::Introduction kTradex{
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int run_program(int argc, char** argv) {
   const app::CommandLine line = app::read_command_line(argc, argv);
   if (line.wish != app::Wish::run) return app::introduce(line, kTradex, argc, argv);
   auto rt = rl::make_program_runtime(argv[0], argc, argv);
@@ -31,3 +32,5 @@ int main(int argc, char** argv) {
   rl::finish(*rt);
   return 0;
 }
+
+int main(int argc, char** argv) { return plat::run_guarded("tradex", run_program, argc, argv); }

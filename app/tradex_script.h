@@ -3,7 +3,7 @@
 
 namespace app {
 
-inline constexpr int kTradexLines = 210;
+inline constexpr int kTradexLines = 224;
 extern const char* const kTradexScript[kTradexLines];
 
 }  // namespace app

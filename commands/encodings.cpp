@@ -10,6 +10,7 @@
 #include "commands/fd.h"
 #include "commands/files.h"
 #include "platform/text.h"
+#include "platform/wholefile.h"
 
 namespace cmds {
 namespace {
@@ -58,20 +59,20 @@ void encode_groups(std::string_view b, std::string& out) {
   out += '=';
 }
 
-bool write_all(int fd, std::string_view s) { return cmds::write_all(fd, s.data(), s.size()) == s.size(); }
+bool write_all(plat::FileReplacement& out, std::string_view s) { return out.write(s.data(), s.size()); }
 
-// Opens the source, then the target; the target is touched only when the source is open.
-FileCodeResult open_pair(const std::string& source, const std::string& target, Fd& in, Fd& out) {
+// Opens the source, then the target's replacement: the target is touched only when the
+// source is open, and replaced only by a whole result.
+FileCodeResult open_pair(const std::string& source, const std::string& target, Fd& in,
+                         plat::FileReplacement& out) {
   struct stat st;
   if (::stat(source.c_str(), &st) != 0) return FileCodeResult::source_missing;
   if (S_ISDIR(st.st_mode)) return FileCodeResult::source_unreadable;
   if (same_file(source, target)) return FileCodeResult::same_file;
   Fd src(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
   if (src.get() < 0) return FileCodeResult::source_unreadable;
-  Fd dst(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  if (dst.get() < 0) return FileCodeResult::target_failed;
+  if (!out.open(target)) return FileCodeResult::target_failed;
   in.reset(src.release());
-  out.reset(dst.release());
   return FileCodeResult::ok;
 }
 
@@ -208,7 +209,8 @@ std::optional<std::string> utf8_to_ansi(std::string_view text) {
 }
 
 FileCodeResult encode_file_base64(const std::string& source, const std::string& target) {
-  Fd in, out;
+  Fd in;
+  plat::FileReplacement out;
   FileCodeResult r = open_pair(source, target, in, out);
   if (r != FileCodeResult::ok) return r;
   Base64LineEncoder enc;
@@ -220,14 +222,15 @@ FileCodeResult encode_file_base64(const std::string& source, const std::string& 
     text.clear();
     if (got == 0) enc.finish(text);
     else enc.feed(std::string_view(buf, static_cast<size_t>(got)), text);
-    if (!write_all(out.get(), text)) return FileCodeResult::write_failed;
+    if (!write_all(out, text)) return FileCodeResult::write_failed;
     if (got == 0) break;
   }
-  return out.close() ? FileCodeResult::ok : FileCodeResult::write_failed;
+  return out.commit() ? FileCodeResult::ok : FileCodeResult::write_failed;
 }
 
 FileCodeResult decode_file_base64(const std::string& source, const std::string& target) {
-  Fd in, out;
+  Fd in;
+  plat::FileReplacement out;
   FileCodeResult r = open_pair(source, target, in, out);
   if (r != FileCodeResult::ok) return r;
   Base64Decoder dec;
@@ -239,13 +242,13 @@ FileCodeResult decode_file_base64(const std::string& source, const std::string& 
     if (got < 0) return FileCodeResult::read_failed;
     bool more = got > 0 && dec.feed(std::string_view(buf, static_cast<size_t>(got)), block);
     while (block.size() >= kCodeBlock) {
-      if (!write_all(out.get(), std::string_view(block).substr(0, kCodeBlock))) return FileCodeResult::write_failed;
+      if (!write_all(out, std::string_view(block).substr(0, kCodeBlock))) return FileCodeResult::write_failed;
       block.erase(0, kCodeBlock);
     }
     if (!more) break;
   }
-  if (!write_all(out.get(), block)) return FileCodeResult::write_failed;
-  return out.close() ? FileCodeResult::ok : FileCodeResult::write_failed;
+  if (!write_all(out, block)) return FileCodeResult::write_failed;
+  return out.commit() ? FileCodeResult::ok : FileCodeResult::write_failed;
 }
 
 }  // namespace cmds

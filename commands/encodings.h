@@ -66,8 +66,8 @@ enum class FileCodeResult {
   write_failed,
 };
 
-// CODARQBASE64 and DECODARQBASE64 on host paths; the target is created or truncated only
-// once the source is open.
+// CODARQBASE64 and DECODARQBASE64 on host paths; the target is replaced only once the
+// source is open and the whole result is written (a failed write leaves it as it was).
 FileCodeResult encode_file_base64(const std::string& source, const std::string& target);
 FileCodeResult decode_file_base64(const std::string& source, const std::string& target);
 

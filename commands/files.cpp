@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "commands/fd.h"
+#include "platform/wholefile.h"
 
 namespace cmds {
 namespace {
@@ -56,15 +57,15 @@ CopyReport copy_file(const std::string& source, const std::string& target) {
     report.result = CopyResult::source_open_failed;
     return report;
   }
-  Fd out(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  if (out.get() < 0) {
+  // The copy goes beside the target and takes its place only when whole: a full disk
+  // leaves the target the user had as it was.
+  plat::FileReplacement out;
+  if (!out.open(target)) {
     report.result = CopyResult::target_open_failed;
     return report;
   }
-  report = copy_stream(in.get(), out.get());
-  // Errors of closing are discarded, as the design says; a full disk shows at write.
-  in.close();
-  out.close();
+  report = copy_stream(in.get(), out.fd());
+  if (report.result == CopyResult::ok && !out.commit()) report.result = CopyResult::write_failed;
   return report;
 }
 

@@ -25,7 +25,8 @@ struct CopyReport {
   std::vector<size_t> blocks;  // the size of every block read, in order
 };
 
-// Byte-for-byte copy; the target is created or truncated only after the source opened.
+// Byte-for-byte copy; the target is replaced only by a whole copy, after the source opened
+// (a failed write leaves an existing target as it was).
 CopyReport copy_file(const std::string& source, const std::string& target);
 // The block loop alone, over open descriptors (the source read to its end).
 CopyReport copy_stream(int source_fd, int target_fd);

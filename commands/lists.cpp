@@ -1,5 +1,7 @@
 #include "commands/lists.h"
 
+#include <new>
+
 namespace cmds {
 namespace {
 
@@ -45,10 +47,28 @@ ListResult ListTable::create(std::string_view name) {
   return ListResult::full;
 }
 
+namespace {
+
+size_t item_cost(const std::string& item) { return item.size() + kListItemCost; }
+
+}  // namespace
+
+ListResult ListTable::add_item(NamedList& list, std::string value) {
+  const size_t cost = item_cost(value);
+  try {
+    list.items.push_back(std::move(value));
+  } catch (const std::bad_alloc&) {
+    return ListResult::no_memory;
+  }
+  held_bytes += cost;
+  return ListResult::ok;
+}
+
 ListResult ListTable::destroy(std::string_view name) {
   bool found = false;
   for (auto& slot : slots) {
     if (slot && slot->name == name) {
+      for (const std::string& item : slot->items) held_bytes -= item_cost(item);
       slot.reset();
       found = true;
     }
@@ -61,6 +81,7 @@ ListResult ListTable::delete_item(std::string_view name, std::string_view value)
   if (!list) return ListResult::missing;
   for (auto it = list->items.begin(); it != list->items.end(); ++it) {
     if (equal_ignoring_case(*it, value)) {
+      held_bytes -= item_cost(*it);
       list->items.erase(it);
       return ListResult::ok;
     }
@@ -70,6 +91,7 @@ ListResult ListTable::delete_item(std::string_view name, std::string_view value)
 
 void ListTable::clear() {
   for (auto& slot : slots) slot.reset();
+  held_bytes = 0;
 }
 
 }  // namespace cmds

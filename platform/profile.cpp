@@ -1,5 +1,7 @@
 #include "platform/profile.h"
 
+#include "platform/wholefile.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,31 +15,11 @@ namespace plat {
 namespace {
 
 // A profile is a few kilobytes; anything this large is not one.
-constexpr off_t kMaxProfileBytes = 16 * 1024 * 1024;
+constexpr size_t kMaxProfileBytes = 16 * 1024 * 1024;
 
 std::optional<std::string> read_small_file(const std::string& path) {
-  // Non-blocking so that a FIFO in place of the file cannot hang the caller.
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxProfileBytes) {
-    ::close(fd);
-    return std::nullopt;
-  }
   std::string data;
-  char buf[65536];
-  while (true) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    data.append(buf, static_cast<size_t>(n));
-    // The file may grow while we read it.
-    if (data.size() > static_cast<size_t>(kMaxProfileBytes)) {
-      ::close(fd);
-      return std::nullopt;
-    }
-  }
-  ::close(fd);
+  if (read_regular_file(path, kMaxProfileBytes, data) != FileRead::ok) return std::nullopt;
   return data;
 }
 
@@ -59,6 +41,12 @@ bool same_name(std::string_view a, std::string_view b) {
 }
 
 }  // namespace
+
+bool profile_is_usable(const std::string& host_path) {
+  std::string ignored;
+  const FileRead r = read_regular_file(host_path, kMaxProfileBytes, ignored);
+  return r == FileRead::ok || r == FileRead::missing;
+}
 
 std::string profile_get(const std::string& host_path, std::string_view section,
                         std::string_view key, size_t max_len) {
@@ -129,7 +117,10 @@ std::string personal_profile(const std::string& host_path) {
   // Copied under a temporary name first, so a half-written copy never takes the place of
   // the installed profile.
   const fs::path part = mine.string() + ".novo";
-  if (!fs::copy_file(host_path, part, fs::copy_options::overwrite_existing, ec)) return host_path;
+  if (!fs::copy_file(host_path, part, fs::copy_options::overwrite_existing, ec)) {
+    fs::remove(part, ec);  // a copy cut by a full disk is not left behind
+    return host_path;
+  }
   fs::rename(part, mine, ec);
   if (ec) {
     fs::remove(part, ec);

@@ -12,6 +12,10 @@ namespace plat {
 std::string profile_get(const std::string& host_path, std::string_view section,
                         std::string_view key, size_t max_len = 254);
 
+// False for a file that cannot serve as a profile: one past 16 MiB, or not a regular file
+// (a folder, a FIFO, a device); its keys then read as missing. A missing file is usable.
+bool profile_is_usable(const std::string& host_path);
+
 // The copy of a profile a user works with: the file itself when it can be written or does
 // not exist; otherwise a personal copy in $XDG_CONFIG_HOME/roteiral/ (~/.config/roteiral/),
 // made from the file the first time, so a user without rights on the installed one can

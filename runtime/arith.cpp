@@ -85,7 +85,8 @@ bool cmd_concatena(Interp& in, std::string_view rest) {
   if (!read_target(in, rest, slot)) return false;
   std::string v;
   if (!read_value(in, rest, v) || !rest.empty()) return false;
-  if (in.vars[slot].size() + v.size() > kMaxValueLength) return false;
+  const size_t size = in.vars[slot].size() + v.size();
+  if (size > kMaxValueLength || !may_hold(in, slot, size)) return false;
   in.vars[slot] += v;
   return true;
 }
@@ -105,6 +106,7 @@ bool cmd_copia(Interp& in, std::string_view rest) {
     int64_t avail = static_cast<int64_t>(s.size()) - from + 1;
     result = s.substr(static_cast<size_t>(from - 1), static_cast<size_t>(std::min(length, avail)));
   }
+  if (!may_hold(in, target, result.size())) return false;
   in.vars[target] = std::move(result);
   return true;
 }
@@ -140,6 +142,7 @@ bool cmd_substitui(Interp& in, std::string_view rest) {
     }
     if (p > 1) right += t[p - 2];
   }
+  if (!may_hold(in, slot, right.size())) return false;
   in.vars[slot].assign(right.rbegin(), right.rend());
   return true;
 }

@@ -14,7 +14,7 @@ bool convert_variable(Interp& in, std::string_view rest, Convert convert) {
   if (slot < 0) return false;
   std::string out = convert(in.vars[slot]);
   // A result past the interpreter's value limit is refused and the variable kept.
-  if (out.size() > kMaxValueLength) return false;
+  if (out.size() > kMaxValueLength || !may_hold(in, slot, out.size())) return false;
   in.vars[slot] = std::move(out);
   return true;
 }

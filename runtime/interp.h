@@ -45,6 +45,12 @@ inline constexpr int kMaxCalls = 20;
 inline constexpr int kFileSlots = 10;
 // A value longer than this is refused rather than risking the memory of the machine.
 inline constexpr size_t kMaxValueLength = 64u << 20;
+// What the variables and the lists may hold together, so that a script cannot take the
+// machine's memory: bytes of text, and kListItemCost more for each list item.
+inline constexpr size_t kMaxHeldBytes = size_t{1} << 30;
+inline constexpr size_t kListItemCost = cmds::kListItemCost;
+// A value this short is stored without adding up what is held (127 of them are 512 KiB).
+inline constexpr size_t kUncountedValue = 4096;
 
 enum class SlotMode { read, append };
 
@@ -144,6 +150,11 @@ struct Interp {
   Interp(const Interp&) = delete;
   Interp& operator=(const Interp&) = delete;
 };
+
+// Whether variable slot may take a value of new_size bytes, and a list an item of
+// item_size bytes, without what is held passing kMaxHeldBytes.
+bool may_hold(const Interp& in, int slot, size_t new_size);
+bool may_add_item(const Interp& in, size_t item_size);
 
 // Clears the state as at library start (variables, names, files, lists, time base).
 void reset(Interp& in);

@@ -1,5 +1,7 @@
 // Line input and output: ESCREVE, LE, ABRE, FECHA, CHECA and the ten file slots.
+#include <stdio_ext.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -33,11 +35,23 @@ bool write_to_slot(Interp& in, int slot, std::string_view text, bool line_break)
     in.status = kNotOpenForOutput;
     return true;
   }
+  // Every write is flushed, so the file ends here; a line that cannot be stored whole (a
+  // full disk) is cut back off, and the lines before it stay as they were.
+  struct stat st {};
+  const int fd = ::fileno(f.file);
+  const bool sized = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   errno = 0;
   bool ok = text.empty() || std::fwrite(text.data(), 1, text.size(), f.file) == text.size();
   if (ok && line_break) ok = std::fwrite("\r\n", 1, 2, f.file) == 2;
-  ok = ok && std::fflush(f.file) == 0;
+  ok = std::fflush(f.file) == 0 && ok;
   in.status = io_result(ok);
+  if (!ok) {
+    const int error = errno;
+    __fpurge(f.file);  // what could not be written is not tried again later
+    if (sized && ::ftruncate(fd, st.st_size) == 0) std::fseek(f.file, 0, SEEK_END);
+    std::clearerr(f.file);
+    errno = error;
+  }
   return true;
 }
 
@@ -257,6 +271,7 @@ bool cmd_le(Interp& in, std::string_view rest) {
   } else {
     value = read_console_line(in, kind, var);
   }
+  if (!may_hold(in, var, value.size())) return false;
   in.vars[var] = std::move(value);
   return true;
 }

@@ -55,6 +55,7 @@ bool cmd_lista(Interp& in, std::string_view rest) {
       int slot = read_var_ref(in, rest);
       if (slot < 0) return false;
       if (pos < 0 || static_cast<size_t>(pos) >= list->items.size()) return false;
+      if (!may_hold(in, slot, list->items[static_cast<size_t>(pos)].size())) return false;
       in.vars[slot] = list->items[static_cast<size_t>(pos)];
       return true;
     }
@@ -62,9 +63,8 @@ bool cmd_lista(Interp& in, std::string_view rest) {
       cmds::NamedList* list = in.lists.find(name);
       if (!list) return false;
       std::string v;
-      if (!read_value(in, rest, v)) return false;
-      list->items.push_back(std::move(v));
-      return true;
+      if (!read_value(in, rest, v) || !may_add_item(in, v.size())) return false;
+      return in.lists.add_item(*list, std::move(v)) == cmds::ListResult::ok;
     }
     case Verb::deleta: {
       if (!in.lists.find(name)) return false;

@@ -159,6 +159,7 @@ bool cmd_seja(Interp& in, std::string_view rest) {
   }
   std::string result;
   if (keyword_result(in, fold(rest), result)) {
+    if (!may_hold(in, slot, result.size())) return false;
     in.vars[slot] = std::move(result);
     return true;
   }
@@ -170,11 +171,11 @@ bool cmd_seja(Interp& in, std::string_view rest) {
     if (!read_value(in, args, a)) return false;
     if (f.args == 2 && !read_value(in, args, b)) return false;
     if (!args.empty()) return false;
-    if (!apply_function(in, f.fn, a, b, result)) return false;
+    if (!apply_function(in, f.fn, a, b, result) || !may_hold(in, slot, result.size())) return false;
     in.vars[slot] = std::move(result);
     return true;
   }
-  if (!read_value(in, rest, result)) return false;
+  if (!read_value(in, rest, result) || !may_hold(in, slot, result.size())) return false;
   in.vars[slot] = std::move(result);
   return rest.empty();
 }

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 
 #include "platform/braille_link.h"
@@ -43,6 +44,26 @@ void reset(Interp& in) {
   take_time_base(in);
 }
 
+namespace {
+
+size_t held_bytes(const Interp& in) {
+  size_t total = in.lists.held_bytes;
+  for (const std::string& v : in.vars) total += v.size();
+  return total;
+}
+
+}  // namespace
+
+bool may_hold(const Interp& in, int slot, size_t new_size) {
+  const size_t old = in.vars[static_cast<size_t>(slot)].size();
+  if (new_size <= old || new_size <= kUncountedValue) return true;
+  return held_bytes(in) - old + new_size <= kMaxHeldBytes;
+}
+
+bool may_add_item(const Interp& in, size_t item_size) {
+  return held_bytes(in) + item_size + kListItemCost <= kMaxHeldBytes;
+}
+
 void invalidate_caches(Interp& in) {
   in.cache.clear();
   in.labels_ready = false;
@@ -71,9 +92,19 @@ bool run_loop(Interp& in) {
   in.command_word.clear();
   in.call_depth = 0;
   in.status = 0;
-  while (in.current <= in.line_count && !in.stop && !in.error && !in.console->closed()) {
-    execute_statement(in, in.store[in.current], false);
-    if (!in.stop && !in.error) ++in.current;
+  // Memory that cannot be had, or any other error a library throws, fails the statement
+  // that was running: the run ends with its execution-error report instead of the
+  // process. The loop is entered again past the handler, so the loop itself pays nothing.
+  for (bool running = true; running;) {
+    try {
+      while (in.current <= in.line_count && !in.stop && !in.error && !in.console->closed()) {
+        execute_statement(in, in.store[in.current], false);
+        if (!in.stop && !in.error) ++in.current;
+      }
+      running = false;
+    } catch (const std::exception&) {
+      in.error = true;
+    }
   }
   in.line_count = 0;
   invalidate_caches(in);
@@ -135,6 +166,9 @@ std::unique_ptr<Runtime> make_program_runtime(const char*, int argc, char** argv
   if (const char* l = std::getenv("ROTEIRAL_SPEECH_LOG"); l && *l) speech::open_speech_log(rt->speech, l);
   speech::select_audio(rt->speech, std::getenv("ROTEIRAL_AUDIO"));
   attach_braille_display(*rt);
+  if (auto ini = plat::host_path(rt->drives, rt->config.windows_dir + "\\ZUNAPE.INI"); ini && !plat::profile_is_usable(*ini))
+    std::fprintf(stderr, "roteiral: perfil n\xC3\xA3o lido (n\xC3\xA3o \xC3\xA9 um arquivo comum de at\xC3\xA9 16 MiB): %s\n",
+                 ini->c_str());
   for (int i = 1; i < argc; ++i) rt->interp->params.emplace_back(plat::utf8_to_cp1252(argv[i]));
   return rt;
 }

@@ -26,6 +26,21 @@ bool is_brazilian(const EspeakVoiceName& v) { return lower(v.languages) == "pt-b
 
 }  // namespace
 
+bool espeak_portuguese(const EspeakVoiceName& v) {
+  const std::string l = lower(v.languages);
+  return l == "pt" || l.rfind("pt-", 0) == 0;
+}
+
+std::string espeak_safe_text(std::string_view text, bool portuguese_voice) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (portuguese_voice && static_cast<unsigned char>(c) == 0xDF) out += "ss";
+    else out += c;
+  }
+  return out;
+}
+
 std::vector<size_t> espeak_voice_order(const std::vector<EspeakVoiceName>& voices) {
   std::vector<size_t> order;
   for (size_t i = 0; i < voices.size(); ++i)
@@ -55,10 +70,10 @@ namespace {
 
 class EspeakAdapter final : public EngineAdapter {
  public:
-  EspeakAdapter(Speech& s, int rate) : s_(s), rate_(rate) {}
+  EspeakAdapter(Speech& s, int rate, bool portuguese) : s_(s), rate_(rate), portuguese_(portuguese) {}
 
   void speak(std::string_view text) override {
-    std::string utf8 = plat::cp1252_to_utf8(text.empty() ? std::string_view(" ") : text);
+    std::string utf8 = plat::cp1252_to_utf8(espeak_safe_text(text.empty() ? std::string_view(" ") : text, portuguese_));
     stopping_ = false;
     WavePlayer& p = player(s_);
     // Our own speed-ups are for the built-in voice; the engine has its own rate.
@@ -92,6 +107,7 @@ class EspeakAdapter final : public EngineAdapter {
  private:
   Speech& s_;
   int rate_;
+  bool portuguese_;
   bool stopping_ = false;
 };
 
@@ -151,7 +167,7 @@ std::unique_ptr<EngineAdapter> open_espeak_engine(Speech& s, const EngineRequest
   espeak_SetSynthCallback(synth_callback);
   espeak_SetParameter(espeakRATE, espeak_rate(choice.rate), 0);
   espeak_SetParameter(espeakPITCH, espeak_pitch(r.pitch), 0);
-  return std::make_unique<EspeakAdapter>(s, rate);
+  return std::make_unique<EspeakAdapter>(s, rate, espeak_portuguese(names[order[choice.voice]]));
 }
 
 }  // namespace speech

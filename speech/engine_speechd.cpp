@@ -34,6 +34,13 @@ std::optional<size_t> speechd_voice_index(int voz, size_t voices) {
   return static_cast<size_t>(voz - 1);
 }
 
+std::string speechd_safe_text(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = ' ';
+  return out;
+}
+
 namespace {
 
 // Bytes of one text handed to the service.
@@ -66,7 +73,7 @@ class SpeechdAdapter final : public EngineAdapter {
 
   void speak(std::string_view text) override {
     if (!link_ || !check_alive()) return;
-    std::string t(text);
+    std::string t = speechd_safe_text(text);
     while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.pop_back();
     while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.erase(0, 1);
     if (t.empty()) return;

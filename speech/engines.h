@@ -42,6 +42,12 @@ int speechd_pitch(int tom);
 // keeps the service's own voice for Portuguese.
 std::optional<size_t> speechd_voice_index(int voz, size_t voices);
 
+// The text the service is given, Windows-1252 still: control characters become blanks, so
+// a text is one line of the data block it goes in. A NUL first made the client library
+// send a block with no end (the service then took every later command for text, and the
+// program waited for ever); line ends are where the block's end marker could hide.
+std::string speechd_safe_text(std::string_view text);
+
 using SpeechdLinkOpener = std::function<std::unique_ptr<SpeechdLink>(const SpeechdEvents&)>;
 // Opens the adapter over the link that make_link gives (null: fails), handing it the
 // adapter's event handler. Keys are read from s's console.
@@ -69,6 +75,14 @@ struct EspeakChoice {
 };
 // VOZ outside 1..count: voice 1 at the normal rate.
 EspeakChoice espeak_choice(int voz, int velocidade, size_t count);
+// Whether a voice's first language is Portuguese (pt, pt-br, pt-pt...).
+bool espeak_portuguese(const EspeakVoiceName& v);
+// The text the library is given, Windows-1252 still. With a Portuguese voice espeak-ng
+// 1.51 spells a word such as "\xDE\xDF" or "x\xF0\xDFy" letter by letter, takes the thorn,
+// eth and the like from its English dictionary and the sharp s from its German one, and
+// reads the German dictionary after it has freed it. The voice says "ss" as it says the
+// sharp s within a word, so "ss" takes its place; nothing else changes.
+std::string espeak_safe_text(std::string_view text, bool portuguese_voice);
 
 std::unique_ptr<EngineAdapter> open_espeak_engine(Speech& s, const EngineRequest& r);
 

@@ -23,6 +23,7 @@
 #include "platform/text.h"
 #include "speech/wave.h"
 #include "tts/uttsElzar.h"
+#include "platform/guard.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ void print_utf8(const std::string& cp1252) { std::fputs((plat::cp1252_to_utf8(cp
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int run_program(int argc, char** argv) {
   Options o = parse(argc, argv);
   if (!o.ok) return usage();
   if (o.text == "-") {
@@ -135,3 +136,5 @@ int main(int argc, char** argv) {
   }
   return 0;
 }
+
+int main(int argc, char** argv) { return plat::run_guarded("elzar", run_program, argc, argv); }

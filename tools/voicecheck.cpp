@@ -12,12 +12,15 @@
 
 #include "tts/mbrola.h"
 #include "tts/mbrola_voice.h"
+#include "platform/guard.h"
+#include "platform/wholefile.h"
 
 namespace {
 
 std::string read_all(const std::string& p) {
-  std::ifstream f(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), {});
+  std::string bytes;
+  plat::read_regular_file(p, size_t{1} << 30, bytes);
+  return bytes;
 }
 
 void put_le(std::string& out, uint32_t v, int bytes) {
@@ -51,7 +54,7 @@ std::vector<int16_t> drain(elzar::Mbrola& m) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int run_program(int argc, char** argv) {
   std::string voice, dfn, say, wav;
   for (int a = 1; a + 1 < argc; a += 2) {
     if (!std::strcmp(argv[a], "--voice")) voice = argv[a + 1];
@@ -110,3 +113,5 @@ int main(int argc, char** argv) {
   }
   return pairs > 0 && bad == 0 ? 0 : 1;
 }
+
+int main(int argc, char** argv) { return plat::run_guarded("voicecheck", run_program, argc, argv); }

@@ -1,8 +1,8 @@
 // Translator: Portuguese text to the phonetic text the built-in diphone voice speaks.
 #include "tts/translator.h"
+#include "platform/wholefile.h"
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
 
 namespace tts {
@@ -98,10 +98,9 @@ bool consonant_letter(unsigned char c) {
 }
 
 std::string read_file(const std::string& host_path, bool& ok) {
-  std::ifstream f(host_path, std::ios::binary);
-  ok = static_cast<bool>(f);
-  if (!ok) return {};
-  return std::string(std::istreambuf_iterator<char>(f), {});
+  std::string bytes;
+  ok = plat::read_regular_file(host_path, plat::kMaxDataFileBytes, bytes) == plat::FileRead::ok;
+  return bytes;
 }
 
 // Calls each(line) for every line of the bytes, without its CR LF or LF ending.

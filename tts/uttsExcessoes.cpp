@@ -2,10 +2,10 @@
 #include "tts/uttsExcessoes.h"
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
 
 #include "tts/uttsInic.h"
+#include "platform/wholefile.h"
 
 namespace elzar {
 namespace {
@@ -52,9 +52,8 @@ void parse_exceptions(Exceptions& e, std::string_view file_bytes) {
 
 bool load_exceptions(Exceptions& e, const std::string& host_path) {
   e.entries.clear();
-  std::ifstream f(host_path, std::ios::binary);
-  if (!f) return false;
-  std::string bytes((std::istreambuf_iterator<char>(f)), {});
+  std::string bytes;
+  if (plat::read_regular_file(host_path, plat::kMaxDataFileBytes, bytes) != plat::FileRead::ok) return false;
   parse_exceptions(e, bytes);
   return true;
 }

@@ -1,7 +1,7 @@
 // Letter-to-sound rules of portug.nrl: five short fields, chained by first match letter.
 #include "tts/uttsInic.h"
+#include "platform/wholefile.h"
 
-#include <fstream>
 #include <iterator>
 
 namespace elzar {
@@ -79,9 +79,8 @@ void parse_rules(RuleTable& t, std::string_view file_bytes) {
 
 bool load_rules(RuleTable& t, const std::string& host_path) {
   free_rules(t);
-  std::ifstream f(host_path, std::ios::binary);
-  if (!f) return false;
-  std::string bytes((std::istreambuf_iterator<char>(f)), {});
+  std::string bytes;
+  if (plat::read_regular_file(host_path, plat::kMaxDataFileBytes, bytes) != plat::FileRead::ok) return false;
   parse_rules(t, bytes);
   return true;
 }

@@ -1,11 +1,11 @@
 // Prosody: word lines with key-word codes, pitch patterns, durations and pitch points,
 // and the diphone check that keeps every phoneme pair speakable.
 #include "tts/uttsProsodia.h"
+#include "platform/wholefile.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <fstream>
 #include <iterator>
 
 // Texts are Windows-1252 bytes, so accented letters appear as octal escapes (\352 is e
@@ -78,10 +78,8 @@ bool parse_int(std::string_view s, int& out) {
 }
 
 bool read_lines(const std::string& path, std::vector<std::string>& lines) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return false;
+  std::string bytes;
+  if (plat::read_regular_file(path, plat::kMaxDataFileBytes, bytes) != plat::FileRead::ok) return false;
   lines.clear();
   size_t start = 0;
   while (start < bytes.size()) {

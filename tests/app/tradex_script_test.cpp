@@ -11,9 +11,10 @@ std::string line(int n) { return app::kTradexScript[n - 1]; }
 
 // The 189 lines as first written, with the changes that mend the converter: a second
 // round used to jump into a subroutine, a name not ending in ".cmd" made the source its
-// own output and lost it, and an empty first answer ended without a word.
+// own output and lost it, an empty first answer ended without a word, and the program
+// made before was removed ahead of a compile that could fail.
 TEST(TradexScript, LinesAsWritten) {
-  ASSERT_EQ(app::kTradexLines, 210);
+  ASSERT_EQ(app::kTradexLines, 224);
   EXPECT_EQ(line(1), "*conversor de scripts do roteiral para arquivos no formato pe;");
   EXPECT_EQ(line(4), "");
   EXPECT_EQ(line(6), "chama @novarodada");
@@ -26,7 +27,11 @@ TEST(TradexScript, LinesAsWritten) {
   EXPECT_EQ(line(26), "@inicia");
   EXPECT_EQ(line(29), "se $arqcmd = \"\" desvia @respostavazia");
   EXPECT_EQ(line(52), "chama @nomedpr");
+  EXPECT_EQ(line(124), "chama @guardaexe");
   EXPECT_EQ(line(125), "seja $comando \"cmd /c dcc32 \"\"\"");
+  EXPECT_EQ(line(128), "executa $comando");
+  EXPECT_EQ(line(129), "chama @confereexe");
+  EXPECT_EQ(line(130), "se b <> \"\"");
   EXPECT_EQ(line(189), "retorna");
   EXPECT_EQ(line(191), "@novarodada");
   EXPECT_EQ(line(198), "@nomedpr");
@@ -34,6 +39,11 @@ TEST(TradexScript, LinesAsWritten) {
   EXPECT_EQ(line(208), "@respostavazia");
   EXPECT_EQ(line(209), "se $arqdpr = \"\" escreve \"Nenhum arquivo convertido.\"");
   EXPECT_EQ(line(210), "termina mudo");
+  EXPECT_EQ(line(212), "@guardaexe");
+  EXPECT_EQ(line(217), "renomeia $arqexe $exeanterior &");
+  EXPECT_EQ(line(220), "@confereexe");
+  EXPECT_EQ(line(223), "se b = \"\" renomeia $exeanterior $arqexe &");
+  EXPECT_EQ(line(224), "retorna");
 }
 
 TEST(TradexScript, AccentedLettersAreSingleBytes) {

@@ -208,6 +208,24 @@ TEST_F(SpeechdTest, EventsKeepTheCounterAndTheAudioFlag) {
   EXPECT_FALSE(e->speaking(0));
 }
 
+// Texts reach the service as one line, control characters as blanks: its data blocks are
+// lines that a line holding only "." ends, and the client library mends only some texts.
+TEST_F(SpeechdTest, TextsReachTheServiceAsOneLine) {
+  auto e = open(1);
+  ASSERT_NE(e, nullptr);
+  link.calls.clear();
+  e->speak("a\n.\r\nQUIT");
+  e->speak("linha um\r\nlinha dois\t\x1B\x7F fim\r\n");
+  e->speak("\n.\n");
+  // A NUL first made the client library send a data block with no end: every command
+  // after it was taken for text, and the program waited for an answer for ever.
+  e->speak(std::string("\0\0bom dia\0", 11));
+  e->speak(std::string("\0", 1));
+  EXPECT_EQ(link.calls, (std::vector<std::string>{"say a .  QUIT", "say linha um  linha dois    fim", "say .",
+                                                   "say bom dia"}));
+  EXPECT_EQ(speech::speechd_safe_text("a\xE7\xE3o \x81\xFF"), "a\xE7\xE3o \x81\xFF");
+}
+
 TEST_F(SpeechdTest, AServiceThatDiesMidSentenceIsSilence) {
   auto e = open(1);
   ASSERT_NE(e, nullptr);
@@ -276,6 +294,37 @@ TEST(EspeakEngine, VozCountsFromTheBrazilianVoice) {
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(std::string(v->languages + 1) == "pt-br", c.brazilian) << c.voz << ": " << v->name;
   }
+}
+
+// With a Portuguese voice espeak-ng 1.51 read freed memory on a sharp s spelled in a word
+// whose other letters it takes from English; the sanitizer build shows it.
+TEST(EspeakEngine, SharpSInASpelledWordIsSpokenWithoutTheLibraryFault) {
+  FrontRig rig;
+  auto e = speech::open_espeak_engine(rig.s, {1, 0, 0, 5});
+  ASSERT_NE(e, nullptr);
+  const char* texts[] = {"\xDE\xDF",         "\xFE\xDF",       "\xD0\xDF",        "\xF0\xDF",
+                         "\x83\xDF",         "\x88\xDF",       "\xDE\x42\xDF",    "\xDE.\xDF",
+                         "aaa\xDE\xDF" "bbb", "xyz \xDE\xDF",  "\xDE\xDF\xDE\xDF", "\xDF\xDE\xDF",
+                         "\xDE\xDF\xE7\x9Fu\xC3\x36\xA3\x98", "-\xF0\xDF'", "j\xB1\x83\xDF",
+                         "\x83r\xDF,,\xB2R\xC3"};
+  for (const char* t : texts) {
+    const size_t before = recorded_bytes(rig.rec);
+    e->speak(t);
+    EXPECT_GT(recorded_bytes(rig.rec), before) << t;
+  }
+}
+
+TEST(EspeakSafeText, OnlyTheSharpSOfAPortugueseVoiceChanges) {
+  EXPECT_EQ(speech::espeak_safe_text("Stra\xDF" "e \xDE\xDF", true), "Strasse \xDEss");
+  EXPECT_EQ(speech::espeak_safe_text("Stra\xDF" "e", false), "Stra\xDF" "e");
+  std::string every;
+  for (int c = 1; c < 256; ++c)
+    if (c != 0xDF) every += static_cast<char>(c);
+  EXPECT_EQ(speech::espeak_safe_text(every, true), every);
+  EXPECT_TRUE(speech::espeak_portuguese({"Portuguese_(Brazil)", "pt-br"}));
+  EXPECT_TRUE(speech::espeak_portuguese({"Portuguese_(Portugal)", "pt"}));
+  EXPECT_FALSE(speech::espeak_portuguese({"German", "de"}));
+  EXPECT_FALSE(speech::espeak_portuguese({"Portuguese_typo", "ptx"}));
 }
 
 TEST(EngineOpen, FailedOpensFallBack) {
