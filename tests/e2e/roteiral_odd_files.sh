@@ -16,12 +16,13 @@ printf 'escreve "o script"\r\n' >teste.cmd
 mkfifo fila.cmd
 ln -s volta1 volta2 && ln -s volta2 volta1
 for name in pasta fila.cmd /dev/zero volta1; do
-  out=$(run "$name" </dev/null) || { echo "$name: exit $?"; exit 1; }
-  [ "$out" = "Arquivo .CMD inexistente" ] || { echo "$name: $out"; exit 1; }
+  rc=0; out=$(run "$name" </dev/null) || rc=$?
+  [ "$rc" = 1 ] || { echo "$name: exit $rc"; exit 1; }
+  [ "$out" = "Arquivo .CMD inexistente: $name" ] || { echo "$name: $out"; exit 1; }
   [ ! -s err ] || { echo "$name:"; cat err; exit 1; }
 done
-out=$(printf 'pasta\n' | run)
-[ "$out" = "$(printf 'Nome do arquivo .CMD a executar: pasta\nArquivo .CMD inexistente')" ] || { echo "$out"; exit 1; }
+out=$(printf 'pasta\n' | run) && exit 1
+[ "$out" = "$(printf 'Nome do arquivo .CMD a executar: pasta\nArquivo .CMD inexistente: pasta')" ] || { echo "$out"; exit 1; }
 
 printf 'remove "sai.cmd"\r\nescreve "ainda aqui"\r\n' >sai.cmd
 [ "$(run sai.cmd </dev/null)" = "$(printf 'ainda aqui\nFim do script')" ]
