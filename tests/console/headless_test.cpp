@@ -111,7 +111,8 @@ TEST_F(HeadlessTest, ModifiersAreThoseOfTheKeyJustRead) {
       {0, false, false, true},    {48, false, false, true},                                // Alt+b
       {0, true, false, true},     {30, true, false, true},                                 // Alt+A
       {0, true, false, false},    {72, true, false, false},                                // Shift+Up
-      {9, true, false, false},    {1, true, true, false},                                  // Shift+Tab, Ctrl+Shift+a
+      {0, true, false, false},    {15, true, false, false},                                // Shift+Tab
+      {1, true, true, false},                                                              // Ctrl+Shift+a
       {10, false, true, false},   {'1', false, false, false},                              // Ctrl+Enter
   };
   keys.put("A\x1b[1;5Da\x01\xc3\x89\x1b" "b\x1b" "A\x1b[1;2A\x1b[Z\x1b[97;6u\x1b[13;5u1");
