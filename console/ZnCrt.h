@@ -315,6 +315,9 @@ class Console : public plat::Host {
   // The console's own keys: silence (Ctrl alone in the window, Ctrl+Space elsewhere),
   // repeat and review. Each stops the speech at once; none types anything.
   void silence_key();
+  // The silence key came and its handler has not heard of it yet: a backend's wait ends
+  // for it as for a key.
+  bool silence_to_deliver() const { return silence_fresh_; }
   void command_key(ConsoleCommand command);
   // Ctrl+C of a terminal or of standard input: ends the program with 255 (in the line
   // editor only the second one within a second does; the first is the copy key).

@@ -361,7 +361,7 @@ bool Console::pump_backend(int timeout_ms) {
       const int keys_before = key_count_;
       more = backend_->pump(*this, slice);
       braille_line_->take_input(*this);
-      if (!more || key_count_ != keys_before || closed_ || plat::quit_signal_pending()) break;
+      if (!more || key_count_ != keys_before || closed_ || silence_fresh_ || plat::quit_signal_pending()) break;
       if (timeout_ms >= 0 && clock::now() >= end) break;
       if (!braille_line_->alive()) {
         // The daemon went away: the rest of the wait is the backend's alone.

@@ -402,7 +402,7 @@ bool KeyInput::pump(Console& con, int timeout_ms, const std::function<void()>& o
     // A quit signal is the console's to act on, at once.
     if (con.closed() || plat::quit_signal_pending()) return true;
     decoder_.decode(con, ended_);
-    if (con.key_count() > before || con.closed()) return true;
+    if (con.key_count() > before || con.closed() || con.silence_to_deliver()) return true;
     int wait = -1;
     if (timeout_ms >= 0) wait = std::max(0, timeout_ms - ms_since(start));
     if (ended_ && decoder_.empty()) {

@@ -35,7 +35,10 @@ void attach_console(Speech& s, zn::Console& console) {
   s.front_voice = std::make_unique<FrontVoice>(s);
   console.set_command_handler([&s](zn::ConsoleCommand c) {
     switch (c) {
-      case zn::ConsoleCommand::silence: stop_speech(s); break;
+      case zn::ConsoleCommand::silence:
+        log_event(s, "silence", "");
+        stop_speech(s);
+        break;
       case zn::ConsoleCommand::repeat: repeat_last_line(s); break;
       case zn::ConsoleCommand::review: screen_review(s); break;
     }

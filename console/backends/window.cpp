@@ -518,7 +518,7 @@ bool WindowBackend::pump(Console& con, int timeout_ms) {
     while (!con.closed() && window_ && SDL_PollEvent(&ev)) handle(con, ev);
     if (con.closed()) return true;
     if (!window_) return false;
-    if (con.key_count() > before || timeout_ms == 0) {
+    if (con.key_count() > before || timeout_ms == 0 || con.silence_to_deliver()) {
       if (pending_ && Clock::now() - last_flush_ >= kFrame) flush(con);
       return true;
     }

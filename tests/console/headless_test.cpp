@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <thread>
 
 #include "fixture.h"
 
@@ -53,6 +54,26 @@ class HeadlessTest : public ::testing::Test {
   Console con;
   std::vector<int> quits;
 };
+
+// The silence key is heard while the program waits for a key too (a sound may be playing
+// then): the wait lets it be carried out at once and goes on waiting.
+TEST_F(HeadlessTest, SilenceIsCarriedOutDuringAKeyWait) {
+  std::vector<std::chrono::steady_clock::time_point> heard;
+  con.set_command_handler([&](ConsoleCommand c) {
+    if (c == ConsoleCommand::silence) heard.push_back(std::chrono::steady_clock::now());
+  });
+  con.ensure_window();
+  const auto start = std::chrono::steady_clock::now();
+  std::thread typist([&] {
+    keys.put(std::string("\0", 1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    keys.put("x");
+  });
+  EXPECT_EQ(con.read_key(), 'x');
+  typist.join();
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_LT(heard[0] - start, std::chrono::milliseconds(500)) << "not only when the next key came";
+}
 
 TEST_F(HeadlessTest, KeysThenEndOfInput) {
   keys.put("ab\x1b[A\r\n");
