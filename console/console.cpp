@@ -45,7 +45,11 @@ Console::Console() {
 
 Console::~Console() = default;
 
-void Console::set_backend(std::unique_ptr<ConsoleBackend> backend) { backend_ = std::move(backend); }
+void Console::set_backend(std::unique_ptr<ConsoleBackend> backend) {
+  backend_ = std::move(backend);
+  // A console the user sees can be ended by a quit signal from the start, in every wait.
+  if (backend_ && !quit_signals_) quit_signals_.emplace();
+}
 
 void Console::ensure_window() {
   if (created_) return;
@@ -56,8 +60,6 @@ void Console::ensure_window() {
   col_ = row_ = 0;
   created_ = true;
   ++version_;
-  // A console that is shown can be ended by a quit signal in every wait.
-  if (backend_ && !quit_signals_) quit_signals_.emplace();
   if (backend_) backend_->open(*this);
   set_braille_mode(settings_.braille_mode);
 }
@@ -590,8 +592,9 @@ void Console::finish() {
     present();
     // The last lines can still be heard again or reviewed; other keys have no reader.
     while (!closed_ && pump_backend(-1)) {
-      serve_front_commands();
-      while (key_count_ > 0 && key_kind_[0] == 0) pop_front();
+      while (key_count_ > 0 && !closed_) {
+        if (!serve_front_commands()) pop_front();
+      }
     }
     finishing_ = false;
   }
