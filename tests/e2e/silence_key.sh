@@ -5,31 +5,7 @@
 # only what is typed afterwards. An ordinary key in its place keeps the type-ahead
 # behaviour: it cuts the question too, and LE reads it. A quit signal during the speech
 # ends the program with 255 and the sound with it.
-set -uo pipefail
-build=$(cd "${1:?build directory}" && pwd)
-root=${ROTEIRAL_ROOT:-$build/root}
-for p in pulseaudio parec python3; do
-  command -v "$p" >/dev/null || { echo "$p is not installed (scripts/install-deps)"; exit 1; }
-done
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done
-  [ -n "${KEEP:-}" ] || rm -rf "$work"
-}
-trap cleanup EXIT
-[ -n "${KEEP:-}" ] && echo "work: $work"
-export HOME=$work XDG_RUNTIME_DIR=$work PULSE_RUNTIME_PATH=$work/pulse PULSE_STATE_PATH=$work/pulse
-mkdir -p "$work/pulse"
-pulseaudio -n --daemonize=no --system=false --exit-idle-time=-1 --use-pid-file=no --disable-shm=true \
-  --load="module-null-sink sink_name=silent" \
-  --load="module-native-protocol-unix auth-anonymous=1 socket=$work/pulse/native" \
-  >"$work/pulse.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 300); do [ -S "$work/pulse/native" ] && break; sleep 0.02; done
-[ -S "$work/pulse/native" ] || { echo "pulseaudio did not start"; cat "$work/pulse.log"; exit 1; }
-export PULSE_SERVER=unix:$work/pulse/native
+source "$(dirname "$0")/pulse_common.bash" "$1"
 
 mkdir -p "$work/root/windows"
 ln -s "$root/palmir" "$work/root/palmir"
@@ -43,21 +19,7 @@ status=0
 # 5 s later; with SIGNAL the program gets that signal instead of the key.
 run() {
   local name=$1 key=$2 sig=${3:-}
-  rm -f "$name.fifo"
-  mkfifo "$name.fifo"
-  python3 -u - "$name.fifo" "$name.env" <<'PY' &
-import struct, sys, time
-src, out = open(sys.argv[1], 'rb'), open(sys.argv[2], 'w', buffering=1)
-while True:
-    b = src.read(320)
-    if len(b) < 2:
-        break
-    s = struct.unpack('<%dh' % (len(b) // 2), b[:len(b) // 2 * 2])
-    out.write('%.4f %d\n' % (time.time(), max(abs(x) for x in s)))
-PY
-  local stamper=$!
-  parec -d silent.monitor --format=s16le --rate=16000 --channels=1 --latency-msec=10 >"$name.fifo" &
-  local rec=$!
+  record_start "$name"
   python3 - "$name.env" "$name.key" "$key" "$sig" "$name.pid" <<'PY' |
 import os, signal, sys, time
 env, keyfile, key, sig, pidfile = sys.argv[1:6]
@@ -88,9 +50,7 @@ PY
       ROTEIRAL_SCREEN="$name.screen" sh -c 'echo $$ >"$0"; exec timeout 60 "$1" ask.cmd' "$name.pid" "$build/bin/roteiral" \
       >"$name.out" 2>&1
   code=$?
-  sleep 0.5
-  kill "$rec"; wait "$rec" 2>/dev/null
-  wait "$stamper" 2>/dev/null
+  record_stop
 }
 
 # check NAME: prints what happened after the key, from the recording and the speech log.

@@ -8,7 +8,7 @@
 source "$(dirname "$0")/window_common.bash"
 start_x
 make_root LARGURALETRA=8 ALTURALETRA=16 CANTOTELA=NAO MODO=0
-count() { grep -c -x -- "$2" "$1" 2>/dev/null; }
+count() { local n; n=$(grep -c -x -- "$2" "$1" 2>/dev/null); echo "${n:-0}"; }
 wait_count() {  # file count line
   for _ in $(seq 1 100); do [ "$(count "$1" "$3")" -ge "$2" ] && return 0; sleep 0.05; done
   return 1
