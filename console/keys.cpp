@@ -130,7 +130,7 @@ void KeyDecoder::decode(Console& con, bool final) {
   incomplete_ = false;
   size_t pos = 0;
   // Room for the longest key (0 and a code) before each one.
-  while (pos < queue_.size() && con.key_count() <= kKeyBufferSize - 2 && !con.closed()) {
+  while (pos < queue_.size() && con.key_count() <= kKeyBufferSize - 2) {
     const size_t used = decode_one(con, pos, final);
     if (used == 0) {
       incomplete_ = true;
