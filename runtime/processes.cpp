@@ -131,7 +131,7 @@ bool cmd_espera(Interp& in, std::string_view rest) {
     std::string seen = foreground(in).title;
     if (seen.size() > kTitleRead) seen.resize(kTitleRead);
     if (fold(seen).find(wanted) != std::string::npos) return true;
-    in.console->pause(500);
+    in.console->pause_for_user(500);
   }
   in.status = 1;
   return true;
