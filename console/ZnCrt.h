@@ -382,8 +382,8 @@ class Console : public plat::Host {
   int row0() const { return row_; }
   bool created() const { return created_; }
   bool reading() const { return reading_; }
-  // Entries in the key buffer: typed keys and the console's own keys waiting to be served.
   const ConsoleSettings& settings() const { return settings_; }
+  // Entries in the key buffer: typed keys and the console's own keys waiting to be served.
   int key_count() const { return key_count_; }
   // Whether a cell's text differs in colour from its background.
   bool cell_visible(int col0, int row0) const;
