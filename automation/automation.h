@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/desktop.h"
+#include "platform/host.h"
 
 namespace zn {
 class Console;
@@ -81,13 +82,6 @@ struct Menu {
   int height() const { return bottom - top + 1; }
 };
 
-// What the menu asks of the speech front.
-struct MenuVoice {
-  std::function<void()> beep;
-  std::function<void(std::string_view)> speak;
-  std::function<void()> stop;
-};
-
 // The end of MENU EXECUTA: the position stored (0..count+1), the key text, the item text.
 struct MenuChoice {
   int position = 0;
@@ -98,12 +92,12 @@ struct MenuChoice {
 // --- the automation state of a program ----------------------------------------------------
 
 struct Automation {
-  zn::Console* console = nullptr;
+  // The waits between synthesised events, which keep the console's keys flowing; without
+  // one they are plain sleeps.
+  plat::Host* host = nullptr;
   // Opened on first use from $DISPLAY; a test puts a double here.
   std::unique_ptr<plat::Desktop> desktop;
   bool desktop_tried = false;
-  // Waits between synthesised events; null: the console's pause, which keeps its keys flowing.
-  std::function<void(int ms)> pause;
   Menu menu;
 };
 
@@ -124,7 +118,8 @@ enum class ClickKind { single, twice, move_only };
 bool click(Automation& a, ClickKind kind, bool screen, int x, int y);
 std::optional<plat::Point> mouse_position(Automation& a, bool screen);
 
-// The clipboard: the desktop's when there is a display, else the console's own.
+// The desktop's clipboard; false (null) without a display, where the caller falls back on
+// the console's own.
 bool put_clipboard(Automation& a, std::string_view text);
 // At most `longest` characters; empty when it holds no text; null when unreachable.
 std::optional<std::string> clipboard_text(Automation& a, size_t longest);
@@ -134,17 +129,18 @@ std::optional<WindowAction> window_action(std::string_view upper_word);
 enum class WindowResult { done, none_matched, failed };
 // JANELA: the first window in stacking order, topmost first, whose title matches.
 WindowResult act_on_window(Automation& a, std::optional<WindowAction> action, std::string_view pattern);
-// CAPTURA's texts; null when the desktop cannot answer.
+// CAPTURA's texts; null when the desktop cannot answer. (The focused control within this
+// program is its console, which the runtime knows.)
 std::optional<std::string> foreground_title(Automation& a);
-std::string focus_text(Automation& a);
 std::optional<std::string> field_text(Automation& a);
 
 // MENU CRIA: the rectangle is kept inside the console; false when nothing of it is left.
 bool menu_create(Menu& m, int left, int top, int right, int bottom);
 bool menu_add(Menu& m, std::string_view text);
-// MENU EXECUTA from start position `start_text` (kept from before when not an integer).
-std::optional<MenuChoice> menu_run(Automation& a, const MenuVoice& voice, std::optional<int> start);
-bool menu_finish(Automation& a);
+// MENU EXECUTA from start position `start_text` (kept from before when not an integer),
+// drawn on the console and spoken through voice.
+std::optional<MenuChoice> menu_run(Menu& m, zn::Console& con, plat::Voice* voice, std::optional<int> start);
+bool menu_finish(Menu& m, zn::Console& con);
 // Draws the visible rows (for tests of the drawing and scrolling rules).
 void menu_scroll(Menu& m);
 void menu_draw(zn::Console& con, const Menu& m);

@@ -6,8 +6,10 @@
 #include <climits>
 #include <cstdint>
 
+#include <chrono>
+#include <thread>
+
 #include "automation/automation.h"
-#include "console/ZnCrt.h"
 #include "platform/text.h"
 
 namespace au {
@@ -78,13 +80,13 @@ constexpr std::array<Composition, 256> kCompositions = build_compositions();
 unsigned char upper_ascii(unsigned char c) { return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c; }
 
 void wait_ms(Automation& a, int ms) {
-  if (a.pause) a.pause(ms);
-  else if (a.console) a.console->pause(ms);
+  if (a.host) a.host->pause(ms);
+  else std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 // Our own console takes in at once whatever a synthesised key gave it.
 void after_event(Automation& a) {
-  if (a.console && !a.pause) a.console->key_pressed();
+  if (a.host) a.host->key_waiting();
 }
 
 // Presses the modifiers in order, the key down and up, and the modifiers up in reverse
@@ -360,14 +362,12 @@ std::optional<plat::Point> mouse_position(Automation& a, bool screen) {
 bool put_clipboard(Automation& a, std::string_view text) {
   text = text.substr(0, text.find('\0'));
   if (plat::Desktop* d = desktop(a)) return d->set_clipboard(std::string(text));
-  if (!a.console || !a.console->backend()) return false;
-  return a.console->backend()->set_clipboard(plat::cp1252_to_utf8(text));
+  return false;
 }
 
 std::optional<std::string> clipboard_text(Automation& a, size_t longest) {
   std::optional<std::string> text;
   if (plat::Desktop* d = desktop(a)) text = d->clipboard();
-  else if (a.console) text = a.console->clipboard_text(longest + 1);
   if (!text) return text;
   *text = text->substr(0, text->find('\0'));
   if (text->size() > longest) text->resize(longest);

@@ -14,22 +14,26 @@ int item_count(const Menu& m) { return static_cast<int>(m.items.size()); }
 
 bool in_list(const Menu& m, int pos) { return pos >= 0 && pos < item_count(m); }
 
+void beep(plat::Voice* voice) {
+  if (voice) voice->beep();
+}
+
 // Moves by delta; leaving the list parks the selection just outside it, with a beep.
-void move(Menu& m, int delta, const MenuVoice& voice) {
+void move(Menu& m, int delta, plat::Voice* voice) {
   const long long to = static_cast<long long>(m.selected) + delta;
   if (to < 0) {
     m.selected = -1;
-    if (voice.beep) voice.beep();
+    beep(voice);
   } else if (to >= item_count(m)) {
     m.selected = item_count(m);
-    if (voice.beep) voice.beep();
+    beep(voice);
   } else {
     m.selected = static_cast<int>(to);
   }
 }
 
-void jump(Menu& m, int to, const MenuVoice& voice) {
-  if (voice.beep) voice.beep();
+void jump(Menu& m, int to, plat::Voice* voice) {
+  beep(voice);
   m.selected = std::max(to, -1);
 }
 
@@ -53,14 +57,14 @@ struct LoopResult {
   std::string key;
 };
 
-LoopResult key_loop(zn::Console& con, Menu& m, const MenuVoice& voice, int base_colour) {
+LoopResult key_loop(zn::Console& con, Menu& m, plat::Voice* voice, int base_colour) {
   for (;;) {
     menu_scroll(m);
     menu_draw(con, m);
     con.set_text_colour(base_colour);
     if (in_list(m, m.selected)) {
-      if (m.marks[static_cast<size_t>(m.selected)] && voice.beep) voice.beep();
-      if (voice.speak) voice.speak(m.spoken[static_cast<size_t>(m.selected)]);
+      if (m.marks[static_cast<size_t>(m.selected)]) beep(voice);
+      if (voice) voice->speak(m.spoken[static_cast<size_t>(m.selected)]);
     }
     const int row = std::clamp(m.top + m.selected - m.first, m.top, m.bottom);
     con.go_to(m.left, row);
@@ -80,17 +84,18 @@ LoopResult key_loop(zn::Console& con, Menu& m, const MenuVoice& voice, int base_
       return {LoopEnd::finished, printable ? std::string(1, static_cast<char>(k)) : "#" + std::to_string(k)};
     }
     const uint8_t code = con.read_key();
-    if (voice.stop) voice.stop();
+    if (voice) voice->stop();
     switch (code) {
-      case 72: move(m, -1, voice); break;
-      case 80: case 9: move(m, 1, voice); break;
-      case 73: move(m, -10, voice); break;
-      case 81: move(m, 10, voice); break;
-      case 71: case 132: jump(m, 0, voice); break;
-      case 79: case 118: jump(m, item_count(m) - 1, voice); break;
+      case zn::kKeyUp: move(m, -1, voice); break;
+      case zn::kKeyDown: case 9: move(m, 1, voice); break;
+      case zn::kKeyPageUp: move(m, -10, voice); break;
+      case zn::kKeyPageDown: move(m, 10, voice); break;
+      case zn::kKeyHome: case zn::kKeyCtrlPageUp: jump(m, 0, voice); break;
+      case zn::kKeyEnd: case zn::kKeyCtrlPageDown: jump(m, item_count(m) - 1, voice); break;
       default:
-        if (code == 75 || code == 77 || (code >= 59 && code <= 70) || (code >= 94 && code <= 105)) {
-          const bool keeps = code >= 59 && code <= 70;
+        if (code == zn::kKeyLeft || code == zn::kKeyRight || (code >= zn::kKeyF1 && code <= zn::kKeyF12) ||
+            (code >= zn::kKeyCtrlF1 && code <= zn::kKeyCtrlF12)) {
+          const bool keeps = code >= zn::kKeyF1 && code <= zn::kKeyF12;
           return {keeps ? LoopEnd::finished : LoopEnd::restart, "#0#" + std::to_string(code)};
         }
         break;
@@ -144,10 +149,8 @@ void menu_draw(zn::Console& con, const Menu& m) {
   }
 }
 
-std::optional<MenuChoice> menu_run(Automation& a, const MenuVoice& voice, std::optional<int> start) {
-  Menu& m = a.menu;
-  if (!m.exists || !a.console) return std::nullopt;
-  zn::Console& con = *a.console;
+std::optional<MenuChoice> menu_run(Menu& m, zn::Console& con, plat::Voice* voice, std::optional<int> start) {
+  if (!m.exists) return std::nullopt;
   const uint8_t saved = con.attribute();
   const int base = saved & 15;
   if (start) m.start = std::max(*start, 1);
@@ -164,14 +167,13 @@ std::optional<MenuChoice> menu_run(Automation& a, const MenuVoice& voice, std::o
   return c;
 }
 
-bool menu_finish(Automation& a) {
-  Menu& m = a.menu;
-  if (!m.exists || !a.console) return true;
+bool menu_finish(Menu& m, zn::Console& con) {
+  if (!m.exists) return true;
   for (int row = m.top; row <= m.bottom; ++row) {
-    a.console->go_to(m.left, row);
-    a.console->write(std::string(static_cast<size_t>(m.width()), ' '));
+    con.go_to(m.left, row);
+    con.write(std::string(static_cast<size_t>(m.width()), ' '));
   }
-  a.console->go_to(m.left, m.top);
+  con.go_to(m.left, m.top);
   m = Menu{};
   return true;
 }

@@ -1,24 +1,36 @@
 // Sensor: the baseline read and the row-by-row scan of the switch matrix.
 #include "automation/sensor.h"
 
-namespace autom {
+#include <chrono>
+#include <thread>
 
-uint8_t read_baseline(plat::Ports& port, const Pause& pause) {
+namespace autom {
+namespace {
+
+// The port's settling time, with the console's keys flowing; a plain sleep without a host.
+void wait(plat::Host* host, int ms) {
+  if (host) host->pause(ms);
+  else std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+}  // namespace
+
+uint8_t read_baseline(plat::Ports& port, plat::Host* host) {
   port.write_byte(plat::kPortControl, 255);
-  pause(1);
+  wait(host, 1);
   port.write_byte(plat::kPortData, 1);
-  pause(1);
+  wait(host, 1);
   return port.read_byte(plat::kPortStatus);
 }
 
-SensorFlags scan_matrix(plat::Ports& port, uint8_t baseline, const Pause& pause) {
+SensorFlags scan_matrix(plat::Ports& port, uint8_t baseline, plat::Host* host) {
   SensorFlags flags{};
   for (int r = 0; r < kSensorRows; ++r) {
     port.write_byte(plat::kPortControl, 255);
-    pause(1);
+    wait(host, 1);
     // The row is driven low, every other row high.
     port.write_byte(plat::kPortData, static_cast<uint8_t>(255 & ~(0x80u >> r)));
-    pause(1);
+    wait(host, 1);
     const uint8_t changed = static_cast<uint8_t>(port.read_byte(plat::kPortStatus) ^ baseline);
     for (int k = 0; k < kSensorColumns; ++k)
       flags[static_cast<size_t>(r * kSensorColumns + k)] = (changed & (0x80u >> k)) != 0;
@@ -32,11 +44,11 @@ int first_active(const SensorFlags& flags) {
   return 0;
 }
 
-bool ensure_port(Sensor& s, const Pause& pause) {
+bool ensure_port(Sensor& s, plat::Host* host) {
   if (s.port) return true;
   s.port = s.open_port ? s.open_port() : nullptr;
   if (!s.port) return false;
-  s.baseline = read_baseline(*s.port, pause);
+  s.baseline = read_baseline(*s.port, host);
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/host.h"
 #include "platform/ports.h"
 
 namespace autom {
@@ -18,11 +19,11 @@ inline constexpr const char* kParallelPortDevice = "/dev/parport0";
 
 // Flag n - 1 is sensor n (row r, column k is sensor 4r + k + 1).
 using SensorFlags = std::array<bool, kSensorCount>;
-using Pause = std::function<void(int ms)>;
 
+// The port's settling waits go through the host (the console's pause), so keys keep flowing.
 // The status byte the scan compares with, read once with the port set up.
-uint8_t read_baseline(plat::Ports& port, const Pause& pause);
-SensorFlags scan_matrix(plat::Ports& port, uint8_t baseline, const Pause& pause);
+uint8_t read_baseline(plat::Ports& port, plat::Host* host);
+SensorFlags scan_matrix(plat::Ports& port, uint8_t baseline, plat::Host* host);
 // The number of the first active sensor, 1..32, or 0.
 int first_active(const SensorFlags& flags);
 
@@ -37,6 +38,6 @@ struct Sensor {
 };
 
 // Opens the port when it is not open yet, reading the baseline; false when it cannot.
-bool ensure_port(Sensor& s, const Pause& pause);
+bool ensure_port(Sensor& s, plat::Host* host);
 
 }  // namespace autom

@@ -1,7 +1,9 @@
 // Other programs' windows: JANELA's title match and actions, CAPTURA's texts.
 
+#include <chrono>
+#include <thread>
+
 #include "automation/automation.h"
-#include "console/ZnCrt.h"
 
 namespace au {
 namespace {
@@ -85,23 +87,13 @@ std::optional<std::string> foreground_title(Automation& a) {
   return t;
 }
 
-std::string focus_text(Automation& a) {
-  // Within this program only the console's window can hold the focus.
-  if (a.console && a.console->focused().value_or(false)) {
-    std::string t = a.console->title();
-    if (t.size() > kCaptureLength) t.resize(kCaptureLength);
-    return t;
-  }
-  return {};
-}
-
 std::optional<std::string> field_text(Automation& a) {
   if (!desktop(a)) return std::nullopt;
   static constexpr uint16_t kSteps[] = {36, static_cast<uint16_t>(kShiftBit | 35), static_cast<uint16_t>(kCtrlBit | 45)};
   for (uint16_t code : kSteps) {
     if (!press_code(a, code)) return std::nullopt;
-    if (a.pause) a.pause(100);
-    else if (a.console) a.console->pause(100);
+    if (a.host) a.host->pause(100);
+    else std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   return clipboard_text(a, kCaptureLength);
 }

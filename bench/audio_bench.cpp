@@ -43,7 +43,7 @@ void play_to_first_sample(benchmark::State& state) {
   con.set_backend(std::make_unique<TimedKeyBackend>());
   LayerTimes times;
   speech::WavePlayer p;
-  p.console = &con;
+  p.host = &con;
   auto inner = layer_for(which);
   if (!inner) {
     state.SkipWithError("no sound server");
@@ -81,7 +81,7 @@ void key_to_silence(benchmark::State& state) {
   con.set_backend(std::move(b));
   LayerTimes times;
   speech::WavePlayer p;
-  p.console = &con;
+  p.host = &con;
   auto inner = layer_for(which);
   if (!inner) {
     state.SkipWithError("no sound server");

@@ -77,7 +77,7 @@ void key_to_echo(benchmark::State& state) {
   zn::Console con;
   con.set_quit_handler([](int) {});
   speech::Speech s;
-  s.console = &con;
+  speech::attach_console(s, con);
   s.config = &config;
   Stamps st;
   speech::set_audio_layer(s.wave, std::make_unique<benchkit::FirstSampleLayer>(st.sample));

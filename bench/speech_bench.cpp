@@ -34,7 +34,7 @@ void text_to_first_sample(benchmark::State& state) {
   con.set_backend(std::make_unique<QuietBackend>());
   con.set_quit_handler([](int) {});
   speech::Speech s;
-  s.console = &con;
+  speech::attach_console(s, con);
   s.config = &config;
   Clock::time_point first_at{};
   speech::set_audio_layer(s.wave, std::make_unique<benchkit::FirstSampleLayer>(first_at));

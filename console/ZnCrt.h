@@ -5,7 +5,14 @@
 // feeds keys into it through the key entry points and draws it from its public state.
 #pragma once
 
+// The voice, the network and desktop automation are built with this set: they reach the
+// console only through the host (platform/host.h), never through this header.
+#ifdef ROTEIRAL_HOST_ONLY
+#error "this module reaches the user's side only through platform/host.h"
+#endif
+
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -16,6 +23,8 @@
 #include <vector>
 
 #include "console/braille_line.h"
+#include "platform/host.h"
+#include "platform/signals.h"
 
 namespace zn {
 
@@ -35,8 +44,59 @@ Rgb palette_colour(int mapped);
 enum class Key {
   F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
   Insert, Delete, Home, End, PageUp, PageDown, Up, Down, Left, Right,
+  ShiftTab,
   Break,  // Ctrl+Break
 };
+
+// The second code of a special key (it follows a 0 in the key buffer), as the line
+// editor, screen review and the menu read them.
+inline constexpr uint8_t kKeyShiftTab = 15;
+inline constexpr uint8_t kKeyF1 = 59;
+inline constexpr uint8_t kKeyF2 = 60;
+inline constexpr uint8_t kKeyF3 = 61;
+inline constexpr uint8_t kKeyF4 = 62;
+inline constexpr uint8_t kKeyF5 = 63;
+inline constexpr uint8_t kKeyF6 = 64;
+inline constexpr uint8_t kKeyF7 = 65;
+inline constexpr uint8_t kKeyF8 = 66;
+inline constexpr uint8_t kKeyF9 = 67;
+inline constexpr uint8_t kKeyF10 = 68;
+inline constexpr uint8_t kKeyF11 = 69;
+inline constexpr uint8_t kKeyF12 = 70;
+inline constexpr uint8_t kKeyHome = 71;
+inline constexpr uint8_t kKeyUp = 72;
+inline constexpr uint8_t kKeyPageUp = 73;
+inline constexpr uint8_t kKeyLeft = 75;
+inline constexpr uint8_t kKeyRight = 77;
+inline constexpr uint8_t kKeyEnd = 79;
+inline constexpr uint8_t kKeyDown = 80;
+inline constexpr uint8_t kKeyPageDown = 81;
+inline constexpr uint8_t kKeyInsert = 82;
+inline constexpr uint8_t kKeyDelete = 83;
+inline constexpr uint8_t kKeyCtrlF1 = 94;
+inline constexpr uint8_t kKeyCtrlF4 = 97;
+inline constexpr uint8_t kKeyCtrlF5 = 98;
+inline constexpr uint8_t kKeyCtrlF8 = 101;
+inline constexpr uint8_t kKeyCtrlF9 = 102;
+inline constexpr uint8_t kKeyCtrlF11 = 104;
+inline constexpr uint8_t kKeyCtrlF12 = 105;
+inline constexpr uint8_t kKeyCtrlUp = 113;
+inline constexpr uint8_t kKeyCtrlDown = 114;
+inline constexpr uint8_t kKeyCtrlLeft = 115;
+inline constexpr uint8_t kKeyCtrlRight = 116;
+inline constexpr uint8_t kKeyCtrlEnd = 117;
+inline constexpr uint8_t kKeyCtrlPageDown = 118;
+inline constexpr uint8_t kKeyCtrlHome = 119;
+inline constexpr uint8_t kKeyAlt1 = 120;  // Alt+1 .. Alt+9 are 120 .. 128
+inline constexpr uint8_t kKeyAlt0 = 129;
+inline constexpr uint8_t kKeyCtrlPageUp = 132;
+inline constexpr uint8_t kKeyShiftInsert = 254;
+inline constexpr uint8_t kKeyCtrlInsert = 255;
+
+// What the console's own keys ask of the program; none of them reaches the key buffer as
+// a key. Silence stops all sound at once; repeat says the last line again and review
+// opens screen review, both where the program next waits for a key.
+enum class ConsoleCommand : uint8_t { silence, repeat, review };
 
 struct Mods {
   bool shift = false;
@@ -154,10 +214,12 @@ struct ConsoleSettings {
 // Reads the settings from a profile file on disk (missing file or keys give the defaults).
 ConsoleSettings load_console_settings(const std::string& profile_host_path);
 
-class Console {
+// The console is the program's host: its waits, keys and lines are what the modules
+// below the runtime reach of the user's side (platform/host.h).
+class Console : public plat::Host {
  public:
   Console();
-  ~Console();
+  ~Console() override;
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
@@ -167,8 +229,13 @@ class Console {
   // The profile read when the window is first created.
   void set_profile_path(std::string host_path) { profile_path_ = std::move(host_path); }
   // Called instead of returning when the program must end at once (window closed: 0,
-  // quit message or Ctrl+Break: 255). The default writes the screen file and exits.
+  // quit message, Ctrl+Break, Ctrl+C or a quit signal: 255). The default writes the
+  // screen file and exits.
   void set_quit_handler(std::function<void(int exit_code)> handler) { on_quit_ = std::move(handler); }
+  // Carries out the console's own keys (ConsoleCommand): silence as soon as it is pressed,
+  // repeat and review when the program next waits for a key (or in pause_for_user).
+  // Repeat may run inside review; neither runs inside itself.
+  void set_command_handler(std::function<void(ConsoleCommand)> handler) { on_command_ = std::move(handler); }
   // Where tones go: called with the frequency and tone_wave(hz) when a tone starts, and
   // with 0 and an empty wave when it stops. Without a handler tones are silent.
   using ToneHandler = std::function<void(int hz, const std::string& wave)>;
@@ -206,9 +273,23 @@ class Console {
   bool hidden() const { return hidden_; }
 
   // --- waiting and keys ------------------------------------------------------
-  void pause(int ms);  // sleep while keeping keys flowing
+  void pause(int ms) final;  // sleep while keeping keys flowing
+  // A pause in which the user may ask for a repeat or screen review, as in a key wait (ESPERA).
+  void pause_for_user(int ms);
+  // For the run loop, between statements: what arrived is taken in, without waiting and
+  // without opening the window; a quit signal ends the program here too.
+  void take_in();
   bool key_pressed();
-  uint8_t read_key();
+  bool key_waiting() final { return key_pressed(); }
+  uint8_t read_key() final;
+  // The silence key was pressed since the program last took a key or began a statement.
+  bool silence_requested() const final { return silence_; }
+  void clear_silence() { silence_ = false; }
+  // While on (the line editor, screen review), Ctrl+C of a terminal is a key (copy) and only
+  // a second one within a second ends the program. Returns the setting it replaces.
+  bool set_ctrl_c_copies(bool on);
+  void show_line(std::string_view text) final;
+  void show_and_wait(std::string_view text) final;
   // Reads a line with echo; returns the characters without the line end.
   std::string read_line(int capacity = kLineCapacity);
   // The modifiers of the key last taken by read_key (both bytes of a special key carry
@@ -216,7 +297,7 @@ class Console {
   // first read. A backend with live modifiers (has_live_modifiers) is asked instead, for
   // the state at the moment of the call.
   Mods modifiers() const;
-  void discard_keys() { key_count_ = 0; }
+  void discard_keys() { key_count_ = typed_keys_ = 0; }
   // Keyboard focus, reported by backends that know it (the window): the caret shows only
   // with it, and a program started by EXECUTA is over when it comes back.
   void focus_changed(bool focused);
@@ -231,6 +312,16 @@ class Console {
   // keyboard off and Ctrl+Alt+F11 steps its mode (0 -> 1 -> 2 -> 1).
   void key_down(Key key, Mods mods);
   void key_alt(uint8_t letter_or_digit);  // Alt + letter or digit (upper case: with Shift)
+  // The console's own keys: silence (Ctrl alone in the window, Ctrl+Space elsewhere),
+  // repeat and review. Each stops the speech at once; none types anything.
+  void silence_key();
+  // The silence key came and its handler has not heard of it yet: a backend's wait ends
+  // for it as for a key.
+  bool silence_to_deliver() const { return silence_fresh_; }
+  void command_key(ConsoleCommand command);
+  // Ctrl+C of a terminal or of standard input: ends the program with 255 (in the line
+  // editor only the second one within a second does; the first is the copy key).
+  void interrupt_key();
   // Key-down and key-up of a letter ('A'..'Z') or the space bar (' '), for backends with
   // key-up events; the character itself still comes through key_char. With a braille mode
   // on, F D S J K L and space form chords: key_press adds the key's dot unless Ctrl or Alt
@@ -281,7 +372,7 @@ class Console {
   // the screen file is written; a backend that holds_at_end() is then kept until the
   // user closes it.
   void finish();
-  bool closed() const { return closed_; }
+  bool closed() const final { return closed_; }
   bool break_checking() const { return break_checking_; }
 
   // --- model, for backends and tests ----------------------------------------
@@ -292,6 +383,7 @@ class Console {
   bool created() const { return created_; }
   bool reading() const { return reading_; }
   const ConsoleSettings& settings() const { return settings_; }
+  // Entries in the key buffer: typed keys and the console's own keys waiting to be served.
   int key_count() const { return key_count_; }
   // Whether a cell's text differs in colour from its background.
   bool cell_visible(int col0, int row0) const;
@@ -315,6 +407,11 @@ class Console {
   bool chords_typed() const;
   void complete_cell();
   void tone_for(int hz);
+  bool take_quit_signal();
+  void deliver_silence();
+  void serve(ConsoleCommand command);
+  bool serve_front_commands();
+  void pop_front();
 
   std::array<uint8_t, kCols * kRows> chars_{};
   std::array<uint8_t, kCols * kRows> attrs_{};
@@ -336,7 +433,18 @@ class Console {
   uint64_t overlay_serial_ = 0;
   std::array<uint8_t, kKeyBufferSize> keys_{};
   std::array<Mods, kKeyBufferSize> key_mods_{};  // the modifiers each byte came with
+  // 0 for a typed byte, else 1 + the ConsoleCommand waiting at that place.
+  std::array<uint8_t, kKeyBufferSize> key_kind_{};
   int key_count_ = 0;
+  int typed_keys_ = 0;  // the entries that are typed bytes
+  bool silence_ = false;
+  bool silence_fresh_ = false;  // pressed since the handler last heard of it
+  uint8_t serving_ = 0;         // bits of the commands being carried out
+  bool ctrl_c_copies_ = false;
+  std::optional<std::chrono::steady_clock::time_point> last_ctrl_c_;
+  bool finished_ = false;
+  int pending_exit_ = 0;  // a quit that came while the ended program's window waited
+  std::optional<plat::QuitSignalCatcher> quit_signals_;
   Mods last_read_mods_{};
   bool pumping_ = false;  // inside backend->pump: key events must not pump again
   BrailleState braille_;
@@ -346,6 +454,7 @@ class Console {
   std::string profile_path_;
   std::string screen_file_;
   std::function<void(int)> on_quit_;
+  std::function<void(ConsoleCommand)> on_command_;
   std::unique_ptr<BrailleLine> braille_line_;
   std::optional<std::pair<int, int>> review_point_;
   std::function<void()> on_wait_;

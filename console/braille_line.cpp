@@ -13,14 +13,14 @@ std::pair<int, int> point_of_regard(const Console& con) {
   return {con.col0(), con.row0()};
 }
 
-// The cells of a row from offset on, as many as the display has; control characters and
-// cells past the row's end show as blanks.
+// The cells of a row from offset on, as many as the display has; control characters,
+// text in the colour of its background and cells past the row's end show as blanks.
 std::string row_text(const Console& con, int row, int offset, int width) {
   std::string cells;
   cells.reserve(static_cast<size_t>(width));
   for (int i = 0; i < width; ++i) {
     const int col = offset + i;
-    const uint8_t c = col < kCols ? con.char_at(col, row) : ' ';
+    const uint8_t c = col < kCols && con.cell_visible(col, row) ? con.char_at(col, row) : ' ';
     const bool control = c < 32 || c == 127 || c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D;
     cells += static_cast<char>(control ? ' ' : c);
   }

@@ -22,10 +22,13 @@ struct SpecialCode {
   uint8_t plain, ctrl;
 };
 constexpr SpecialCode kSpecial[] = {
-    {59, 94}, {60, 95}, {61, 96}, {62, 97}, {63, 98}, {64, 99}, {65, 100}, {66, 101},
-    {67, 102}, {68, 103}, {69, 104}, {70, 105},                    // F1..F12
-    {82, 255}, {83, 83}, {71, 119}, {79, 117}, {73, 132}, {81, 118},  // Insert..PageDown
-    {72, 113}, {80, 114}, {75, 115}, {77, 116},                    // Up, Down, Left, Right
+    {kKeyF1, kKeyCtrlF1}, {kKeyF2, 95}, {kKeyF3, 96}, {kKeyF4, kKeyCtrlF4}, {kKeyF5, kKeyCtrlF5},
+    {kKeyF6, 99}, {kKeyF7, 100}, {kKeyF8, kKeyCtrlF8}, {kKeyF9, kKeyCtrlF9}, {kKeyF10, 103},
+    {kKeyF11, kKeyCtrlF11}, {kKeyF12, kKeyCtrlF12},
+    {kKeyInsert, kKeyCtrlInsert}, {kKeyDelete, kKeyDelete}, {kKeyHome, kKeyCtrlHome},
+    {kKeyEnd, kKeyCtrlEnd}, {kKeyPageUp, kKeyCtrlPageUp}, {kKeyPageDown, kKeyCtrlPageDown},
+    {kKeyUp, kKeyCtrlUp}, {kKeyDown, kKeyCtrlDown}, {kKeyLeft, kKeyCtrlLeft}, {kKeyRight, kKeyCtrlRight},
+    {kKeyShiftTab, kKeyShiftTab},
 };
 static_assert(std::size(kSpecial) == static_cast<size_t>(Key::Break));
 
@@ -42,7 +45,11 @@ Console::Console() {
 
 Console::~Console() = default;
 
-void Console::set_backend(std::unique_ptr<ConsoleBackend> backend) { backend_ = std::move(backend); }
+void Console::set_backend(std::unique_ptr<ConsoleBackend> backend) {
+  backend_ = std::move(backend);
+  // A console the user sees can be ended by a quit signal from the start, in every wait.
+  if (backend_ && !quit_signals_) quit_signals_.emplace();
+}
 
 void Console::ensure_window() {
   if (created_) return;
@@ -192,7 +199,85 @@ bool Console::push_key(uint8_t byte, Mods mods) {
   if (key_count_ >= kKeyBufferSize) return false;
   keys_[key_count_] = byte;
   key_mods_[key_count_] = mods;
+  key_kind_[key_count_] = 0;
   ++key_count_;
+  ++typed_keys_;
+  return true;
+}
+
+void Console::pop_front() {
+  if (key_kind_[0] == 0) --typed_keys_;
+  --key_count_;
+  std::memmove(keys_.data(), keys_.data() + 1, static_cast<size_t>(key_count_));
+  std::memmove(key_kind_.data(), key_kind_.data() + 1, static_cast<size_t>(key_count_));
+  std::move(key_mods_.begin() + 1, key_mods_.begin() + 1 + key_count_, key_mods_.begin());
+}
+
+void Console::silence_key() {
+  silence_ = true;
+  silence_fresh_ = true;
+}
+
+void Console::command_key(ConsoleCommand command) {
+  if (command == ConsoleCommand::silence) return silence_key();
+  // Whatever speaks now falls silent; the command itself waits its turn among the keys.
+  silence_key();
+  if (key_count_ >= kKeyBufferSize) return;
+  keys_[key_count_] = 0;
+  key_mods_[key_count_] = {};
+  key_kind_[key_count_] = static_cast<uint8_t>(1 + static_cast<int>(command));
+  ++key_count_;
+}
+
+void Console::interrupt_key() {
+  if (!break_checking_) return;
+  if (ctrl_c_copies_) {
+    const auto now = std::chrono::steady_clock::now();
+    if (!last_ctrl_c_ || now - *last_ctrl_c_ > std::chrono::seconds(1)) {
+      last_ctrl_c_ = now;
+      push_key(3, Mods{.ctrl = true});
+      return;
+    }
+  }
+  quit(255);
+}
+
+bool Console::set_ctrl_c_copies(bool on) {
+  const bool was = ctrl_c_copies_;
+  ctrl_c_copies_ = on;
+  if (!on) last_ctrl_c_.reset();
+  return was;
+}
+
+void Console::serve(ConsoleCommand command) {
+  const auto bit = static_cast<uint8_t>(1u << static_cast<int>(command));
+  if (!on_command_ || (serving_ & bit) || closed_) return;
+  serving_ |= bit;
+  silence_ = false;  // the command's own speech is heard
+  on_command_(command);
+  serving_ &= static_cast<uint8_t>(~bit);
+}
+
+bool Console::serve_front_commands() {
+  bool served = false;
+  while (key_count_ > 0 && key_kind_[0] != 0 && !closed_) {
+    const auto command = static_cast<ConsoleCommand>(key_kind_[0] - 1);
+    pop_front();
+    serve(command);
+    served = true;
+  }
+  return served;
+}
+
+void Console::deliver_silence() {
+  if (!silence_fresh_) return;
+  silence_fresh_ = false;
+  if (on_command_ && !closed_) on_command_(ConsoleCommand::silence);
+}
+
+bool Console::take_quit_signal() {
+  if (!quit_signals_ || !plat::take_quit_signal()) return false;
+  quit(255);
   return true;
 }
 
@@ -213,13 +298,15 @@ void Console::key_down(Key key, Mods mods) {
     return;
   }
   // Alt alone reaches the key table only with Left and Right; the rest belongs to the
-  // window system. Ctrl+Alt+F11 and F12 switch the braille keyboard and store nothing.
+  // window system. Ctrl+Alt+F11 and F12 switch the braille keyboard and store nothing;
+  // Ctrl+Shift+F11 and F12 do the same where Ctrl+Alt+F keys change the virtual terminal.
   if (mods.alt && !mods.ctrl && key != Key::Left && key != Key::Right) return;
-  if (mods.alt && mods.ctrl && key == Key::F12) {
+  const bool braille_switch = mods.ctrl && (mods.alt || mods.shift);
+  if (braille_switch && key == Key::F12) {
     set_braille_mode(0);
     return;
   }
-  if (mods.alt && mods.ctrl && key == Key::F11) {
+  if (braille_switch && key == Key::F11) {
     set_braille_mode(static_cast<int>(braille_.mode) + 1);
     return;
   }
@@ -233,8 +320,8 @@ void Console::key_down(Key key, Mods mods) {
 
 void Console::key_alt(uint8_t ch) {
   uint8_t code;
-  if (ch == '0') code = 129;
-  else if (ch >= '1' && ch <= '9') code = static_cast<uint8_t>(120 + (ch - '1'));
+  if (ch == '0') code = kKeyAlt0;
+  else if (ch >= '1' && ch <= '9') code = static_cast<uint8_t>(kKeyAlt1 + (ch - '1'));
   else if (ch >= 'a' && ch <= 'z') code = kAltLetter[ch - 'a'];
   else if (ch >= 'A' && ch <= 'Z') code = kAltLetter[ch - 'A'];
   else return;
@@ -252,6 +339,7 @@ bool Console::pump_backend(int timeout_ms) {
     if (timeout_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(timeout_ms));
     return false;
   }
+  if (take_quit_signal()) return true;
   pumping_ = true;
   if (on_wait_) {
     on_wait_();
@@ -275,7 +363,7 @@ bool Console::pump_backend(int timeout_ms) {
       const int keys_before = key_count_;
       more = backend_->pump(*this, slice);
       braille_line_->take_input(*this);
-      if (!more || key_count_ != keys_before || closed_) break;
+      if (!more || key_count_ != keys_before || closed_ || silence_fresh_ || plat::quit_signal_pending()) break;
       if (timeout_ms >= 0 && clock::now() >= end) break;
       if (!braille_line_->alive()) {
         // The daemon went away: the rest of the wait is the backend's alone.
@@ -287,6 +375,8 @@ bool Console::pump_backend(int timeout_ms) {
     more = backend_->pump(*this, timeout_ms);
   }
   pumping_ = false;
+  if (take_quit_signal()) return true;
+  deliver_silence();
   return more;
 }
 
@@ -298,26 +388,38 @@ bool Console::wait_for_input(int timeout_ms) {
 bool Console::key_pressed() {
   ensure_window();
   if (!closed_) pump_backend(0);
-  return key_count_ > 0;
+  return typed_keys_ > 0;
+}
+
+void Console::take_in() {
+  if (closed_) return;
+  if (!created_) {
+    take_quit_signal();
+    return;
+  }
+  pump_backend(0);
 }
 
 uint8_t Console::read_key() {
   ensure_window();
-  while (key_count_ == 0) {
+  for (;;) {
+    while (key_count_ == 0) {
+      if (closed_) return 13;
+      reading_ = true;
+      present();
+      const bool more = wait_for_input(-1);
+      reading_ = false;
+      if (!more && key_count_ == 0 && !closed_) quit(0);
+    }
     if (closed_) return 13;
-    reading_ = true;
-    present();
-    const bool more = wait_for_input(-1);
-    reading_ = false;
-    if (!more && key_count_ == 0 && !closed_) quit(0);
+    if (serve_front_commands()) continue;
+    const uint8_t k = keys_[0];
+    last_read_mods_ = key_mods_[0];
+    pop_front();
+    // A key taken ends the silence asked for before it: what it leads to is heard.
+    silence_ = false;
+    return k;
   }
-  if (closed_) return 13;
-  const uint8_t k = keys_[0];
-  last_read_mods_ = key_mods_[0];
-  --key_count_;
-  std::memmove(keys_.data(), keys_.data() + 1, static_cast<size_t>(key_count_));
-  std::move(key_mods_.begin() + 1, key_mods_.begin() + 1 + key_count_, key_mods_.begin());
-  return k;
 }
 
 std::string Console::read_line(int capacity) {
@@ -339,6 +441,29 @@ std::string Console::read_line(int capacity) {
   }
   write("\r\n");
   return line;
+}
+
+void Console::pause_for_user(int ms) {
+  using clock = std::chrono::steady_clock;
+  const auto end = clock::now() + std::chrono::milliseconds(std::max(ms, 0));
+  for (;;) {
+    serve_front_commands();
+    if (closed_) return;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - clock::now()).count();
+    if (left <= 0) return;
+    // In slices, so a command typed meanwhile is carried out while the pause lasts.
+    pause(static_cast<int>(std::min<long long>(left, 50)));
+  }
+}
+
+void Console::show_line(std::string_view text) {
+  write(text);
+  write_line_end();
+}
+
+void Console::show_and_wait(std::string_view text) {
+  write(text);
+  read_line();
 }
 
 void Console::pause(int ms) {
@@ -432,10 +557,17 @@ Mods Console::modifiers() const {
 // --- ending ------------------------------------------------------------------
 
 void Console::quit(int exit_code) {
+  // The first way out is the one taken; a later one (a quit signal during the clean-up, the
+  // window closed while a script was being stopped) changes nothing.
+  if (closed_) return;
   closed_ = true;
-  key_count_ = 0;
-  // Closed while the ended program's window waited for it: that end goes on normally.
-  if (finishing_) return;
+  discard_keys();
+  // While the ended program's window waits to be closed: closing it is that end, any
+  // other way out keeps its code for when finish() is done.
+  if (finishing_) {
+    if (exit_code != 0) pending_exit_ = exit_code;
+    return;
+  }
   if (on_quit_) {
     on_quit_(exit_code);
     return;
@@ -445,7 +577,8 @@ void Console::quit(int exit_code) {
 }
 
 void Console::finish() {
-  if (finishing_) return;
+  if (finishing_ || finished_) return;
+  finished_ = true;
   set_title("Programa terminado");
   break_checking_ = false;
   if (!screen_file_.empty()) {
@@ -457,10 +590,22 @@ void Console::finish() {
   if (backend_ && created_ && !closed_ && backend_->holds_at_end()) {
     finishing_ = true;
     present();
-    while (!closed_ && pump_backend(-1)) key_count_ = 0;
+    // The last lines can still be heard again or reviewed; other keys have no reader.
+    while (!closed_ && pump_backend(-1)) {
+      while (key_count_ > 0 && !closed_) {
+        if (!serve_front_commands()) pop_front();
+      }
+    }
     finishing_ = false;
   }
   if (backend_) backend_->close();
+  quit_signals_.reset();
+  if (pending_exit_ != 0) {
+    const int code = pending_exit_;
+    pending_exit_ = 0;
+    if (on_quit_) on_quit_(code);
+    else std::exit(code);
+  }
 }
 
 bool Console::cell_visible(int col0, int row0) const {

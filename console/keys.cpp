@@ -8,6 +8,7 @@
 #include <ctime>
 #include <vector>
 
+#include "platform/signals.h"
 #include "platform/text.h"
 
 namespace zn {
@@ -138,6 +139,15 @@ void KeyDecoder::decode(Console& con, bool final) {
     pos += used;
   }
   queue_.erase(0, pos);
+  // Keys wait behind a full buffer, but Ctrl+C must not: a script that reads no keys can
+  // still be stopped. Byte 3 is never part of a sequence or of a UTF-8 character.
+  if (!con.closed() && con.key_count() > kKeyBufferSize - 2) {
+    const size_t stop = queue_.find('\x03');
+    if (stop != std::string::npos) {
+      queue_.erase(stop, 1);
+      con.interrupt_key();
+    }
+  }
 }
 
 size_t KeyDecoder::decode_one(Console& con, size_t pos, bool final) {
@@ -164,15 +174,28 @@ size_t KeyDecoder::decode_one(Console& con, size_t pos, bool final) {
     con.key_char(8, true);
     return 1;
   }
+  // The console's own keys: Ctrl+Space (NUL) silence, Ctrl+C stop, Ctrl+] (Ctrl+5) repeat,
+  // Ctrl+^ (Ctrl+6) screen review.
+  if (b == 0x00) {
+    con.silence_key();
+    return 1;
+  }
+  if (b == 0x03) {
+    con.interrupt_key();
+    return 1;
+  }
+  if (b == 0x1D || b == 0x1E) {
+    con.command_key(b == 0x1D ? ConsoleCommand::repeat : ConsoleCommand::review);
+    return 1;
+  }
   if (b >= 0x01 && b <= 0x1A) {  // Ctrl+letter; 0x09 is the Tab key itself
     con.key_typed(b, Mods{.ctrl = b != 0x09});
     return 1;
   }
-  if (b >= 0x1C && b <= 0x1F) {  // Ctrl+\ Ctrl+] Ctrl+^ Ctrl+_, as the window gives them
+  if (b == 0x1C || b == 0x1F) {  // Ctrl+\ and Ctrl+_
     con.key_typed(b, Mods{.ctrl = true});
     return 1;
   }
-  if (b < 0x20) return 1;  // NUL carries no key of ours
   if (b < 0x80) {
     con.key_typed(b, typed_mods(b));
     return 1;
@@ -251,7 +274,7 @@ size_t KeyDecoder::decode_csi(Console& con, size_t pos, bool final) {
   } else if (final_byte == 'u') {
     if (nums[0] >= 0) code_point_key(con, nums[0], mods);
   } else if (final_byte == 'Z') {  // Shift+Tab
-    if (params.empty()) con.key_typed(9, Mods{.shift = true});
+    if (params.empty()) con.key_down(Key::ShiftTab, Mods{.shift = true});
   } else if (letter_key(final_byte, key) && nums[0] <= 1) {
     con.key_down(key, mods);
   }
@@ -332,7 +355,8 @@ int ms_since(std::chrono::steady_clock::time_point t) {
                               .count());
 }
 
-// poll() on at most one descriptor, with an optional signal mask for the wait; -1 waits forever.
+// poll() on the keys' descriptor (when fd is given) and the quit signals' pipe, with an
+// optional signal mask for the wait; -1 waits forever. Positive only for the keys.
 int wait_for(pollfd* fd, int timeout_ms, const sigset_t* mask) {
   timespec ts{};
   timespec* tsp = nullptr;
@@ -341,7 +365,15 @@ int wait_for(pollfd* fd, int timeout_ms, const sigset_t* mask) {
     ts.tv_nsec = static_cast<long>(timeout_ms % 1000) * 1000000L;
     tsp = &ts;
   }
-  return ppoll(fd, fd ? 1 : 0, tsp, mask);
+  pollfd fds[2];
+  nfds_t n = 0;
+  if (fd) fds[n++] = *fd;
+  const int quit_fd = plat::quit_signal_fd();
+  if (quit_fd >= 0) fds[n++] = pollfd{quit_fd, POLLIN, 0};
+  const int r = ppoll(fds, n, tsp, mask);
+  if (r <= 0) return r;
+  if (fd) fd->revents = fds[0].revents;
+  return fd && fds[0].revents ? 1 : 0;
 }
 
 }  // namespace
@@ -367,9 +399,10 @@ bool KeyInput::pump(Console& con, int timeout_ms, const std::function<void()>& o
   bool waited = false;
   for (;;) {
     if (on_wake) on_wake();
-    if (con.closed()) return true;
+    // A quit signal is the console's to act on, at once.
+    if (con.closed() || plat::quit_signal_pending()) return true;
     decoder_.decode(con, ended_);
-    if (con.key_count() > before) return true;
+    if (con.key_count() > before || con.closed() || con.silence_to_deliver()) return true;
     int wait = -1;
     if (timeout_ms >= 0) wait = std::max(0, timeout_ms - ms_since(start));
     if (ended_ && decoder_.empty()) {

@@ -15,11 +15,8 @@ namespace {
 
 constexpr size_t kBlock = 1024;
 
-void call(const std::function<void()>& f) {
-  if (f) f();
-}
-void call(const std::function<void(std::string_view)>& f, std::string_view t) {
-  if (f) f(t);
+void say(plat::Voice* v, std::string_view text) {
+  if (v) v->say(text);
 }
 
 bool safe_cookie(std::string_view c) {
@@ -31,22 +28,30 @@ bool safe_cookie(std::string_view c) {
 }
 
 // A new file beside the target, renamed over it only once it is complete, so a cut
-// transfer never leaves the target looking whole.
+// transfer never leaves the target looking whole. The network keeps its name while it
+// exists, so that the end of the program removes it as well.
 struct TempFile {
+  explicit TempFile(Net& n) : net(n) {}
+  Net& net;
   std::string path;
   std::FILE* file = nullptr;
   bool open_beside(const std::string& target) {
     path = target + ".XXXXXX";
     const int fd = ::mkstemp(path.data());
     if (fd < 0) return false;
+    net.temporaries.push_back(path);
     struct stat st {};
     const mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : default_mode();
     ::fchmod(fd, mode);
     file = ::fdopen(fd, "wb");
     if (file) return true;
     ::close(fd);
-    std::remove(path.c_str());
+    forget(true);
     return false;
+  }
+  void forget(bool remove_file) {
+    if (remove_file) std::remove(path.c_str());
+    std::erase(net.temporaries, path);
   }
   // Closes the file and puts it in the target's place when keep is set; else removes it.
   bool finish(const std::string& target, bool keep) {
@@ -55,8 +60,11 @@ struct TempFile {
     if (keep && ok) ok = ::fsync(::fileno(file)) == 0;
     if (file) ok = (std::fclose(file) == 0) && ok;
     file = nullptr;
-    if (keep && ok && std::rename(path.c_str(), target.c_str()) == 0) return true;
-    std::remove(path.c_str());
+    if (keep && ok && std::rename(path.c_str(), target.c_str()) == 0) {
+      forget(false);
+      return true;
+    }
+    forget(true);
     return false;
   }
   ~TempFile() {
@@ -158,7 +166,7 @@ bool fallback_download(Net& net, const Url& url, const DownloadRequest& req) {
   Headers h;
   // Only a whole reply may take the target's place.
   if (!read_status(*link, status) || status != 200 || !read_headers(*link, h)) return false;
-  TempFile out;
+  TempFile out(net);
   if (!out.open_beside(req.target)) return false;
   PlainBody body(*link, h.chunked);
   std::string line;
@@ -194,20 +202,24 @@ bool fallback_download(Net& net, const Url& url, const DownloadRequest& req) {
 
 enum class KeyOutcome { go_on, stop };
 
-KeyOutcome handle_key(const DownloadUi& ui, bool& feedback, const std::string& progress, const std::string& name) {
-  if (!ui.key_waiting || !ui.key_waiting() || !ui.read_key) return KeyOutcome::go_on;
-  const uint8_t k = ui.read_key();
+// The keys of a transfer: Enter says how far it is, the space bar turns the sound on and
+// off, Esc asks whether to stop.
+KeyOutcome handle_key(plat::Host* host, plat::Voice* voice, bool& feedback, const std::string& progress,
+                      const std::string& name) {
+  if (!host || !host->key_waiting()) return KeyOutcome::go_on;
+  const uint8_t k = host->read_key();
+  if (!voice) return KeyOutcome::go_on;
   if (k == 13) {
-    call(ui.speak, progress);
-    call(ui.speak, name);
+    voice->speak(progress);
+    voice->speak(name);
   } else if (k == ' ') {
     feedback = !feedback;
   } else if (k == 27) {
-    call(ui.say, "Deseja parar o download?");
-    const uint8_t answer = ui.read_key_spoken ? ui.read_key_spoken() : 0;
-    call(ui.write_line, std::string(1, static_cast<char>(answer)));
+    voice->say("Deseja parar o download?");
+    const uint8_t answer = voice->read_key_spoken();
+    host->show_line(std::string(1, static_cast<char>(answer)));
     if (answer == 'S' || answer == 's') {
-      call(ui.say, "O download foi interrompido.");
+      voice->say("O download foi interrompido.");
       return KeyOutcome::stop;
     }
   }
@@ -216,22 +228,23 @@ KeyOutcome handle_key(const DownloadUi& ui, bool& feedback, const std::string& p
 
 // Moves the body in blocks; true when every byte the length promised is stored.
 bool block_loop(Link& link, std::FILE* file, int64_t length, int64_t offset, const DownloadRequest& req,
-                const DownloadUi& ui) {
+                plat::Voice* voice) {
+  plat::Host* host = link.host();
   bool feedback = req.feedback;
   int64_t remaining = length;
   int64_t received = offset;
   char block[kBlock];
   while (remaining >= 1) {
-    if (feedback) call(ui.beep);
+    if (closed(host)) break;
+    if (feedback && voice) voice->beep();
     const size_t size = static_cast<size_t>(std::min<int64_t>(remaining, kBlock));
     size_t got = 0;
     if (!link.read_bytes(block, size, got, link.wait_limit())) break;
     if (std::fwrite(block, 1, size, file) != size) break;
     remaining -= static_cast<int64_t>(size);
     received += static_cast<int64_t>(size);
-    if (feedback) call(ui.click);
-    if (ui.key_waiting && ui.key_waiting() &&
-        handle_key(ui, feedback, progress_text(received, length, offset), req.file_name) == KeyOutcome::stop)
+    if (feedback && voice) voice->click();
+    if (handle_key(host, voice, feedback, progress_text(received, length, offset), req.file_name) == KeyOutcome::stop)
       break;
   }
   // A single byte short is still a cut transfer.
@@ -240,7 +253,12 @@ bool block_loop(Link& link, std::FILE* file, int64_t length, int64_t offset, con
 
 }  // namespace
 
-bool download(Net& net, const DownloadRequest& req, const DownloadUi& ui) {
+void remove_temporaries(Net& net) {
+  for (const std::string& path : net.temporaries) std::remove(path.c_str());
+  net.temporaries.clear();
+}
+
+bool download(Net& net, const DownloadRequest& req, plat::Voice* voice) {
   if (req.url.empty() || req.target.empty() || !safe_cookie(req.cookie)) return false;
   auto url = parse_url(req.url);
   for (int redirects = 0; url; ++redirects) {
@@ -255,14 +273,14 @@ bool download(Net& net, const DownloadRequest& req, const DownloadUi& ui) {
     int status = 0;
     if (!read_status(*link, status)) return false;
     if (status == 400) {
-      call(ui.say, "Erro http400:Requisi\xE7\xE3o http n\xE3o foi bem formulada.");
+      say(voice, "Erro http400:Requisi\xE7\xE3o http n\xE3o foi bem formulada.");
       return false;
     }
     if (status == 404) {
-      call(ui.say, "Erro http404: P\xE1gina n\xE3o encontrada.");
+      say(voice, "Erro http404: P\xE1gina n\xE3o encontrada.");
       return false;
     }
-    if (status == 206) call(ui.say, "Retomando download");
+    if (status == 206) say(voice, "Retomando download");
     Headers h;
     if (!read_headers(*link, h)) return false;
     if (h.location) {
@@ -279,15 +297,15 @@ bool download(Net& net, const DownloadRequest& req, const DownloadUi& ui) {
       return fallback_download(net, *url, req);
     }
     if (status == 200) {
-      TempFile out;
+      TempFile out(net);
       if (!out.open_beside(req.target)) return false;
-      const bool complete = block_loop(*link, out.file, h.content_length, 0, req, ui);
+      const bool complete = block_loop(*link, out.file, h.content_length, 0, req, voice);
       return out.finish(req.target, complete);
     }
     std::FILE* f = std::fopen(req.target.c_str(), "r+b");
     if (!f) return false;
     bool complete = std::fseek(f, static_cast<long>(offset), SEEK_SET) == 0 &&
-                    block_loop(*link, f, h.content_length, offset, req, ui);
+                    block_loop(*link, f, h.content_length, offset, req, voice);
     complete = (std::fclose(f) == 0) && complete;
     return complete;
   }

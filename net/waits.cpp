@@ -1,4 +1,4 @@
-// The network's waits, through the console hooks the caller handed in.
+// The network's waits, through the host the caller handed in.
 #include "net/waits.h"
 
 #include <poll.h>
@@ -10,22 +10,22 @@
 
 namespace net {
 
-void pause(const Hooks& h, int ms) {
-  if (h.pause) h.pause(ms);
+void pause(plat::Host* h, int ms) {
+  if (h) h->pause(ms);
   else std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-void pump(const Hooks& h) {
-  if (h.pump) h.pump();
+void pump(plat::Host* h) {
+  if (h) h->key_waiting();
 }
 
-bool closed(const Hooks& h) { return h.closed && h.closed(); }
+bool closed(plat::Host* h) { return h && h->closed(); }
 
-void console_line(const Hooks& h, std::string_view text) {
-  if (h.console_line) h.console_line(text);
+void console_line(plat::Host* h, std::string_view text) {
+  if (h) h->show_line(text);
 }
 
-bool wait_fd(const Hooks& h, int fd, short events, int ms) {
+bool wait_fd(plat::Host* h, int fd, short events, int ms) {
   using clock = std::chrono::steady_clock;
   const auto end = clock::now() + std::chrono::milliseconds(std::max(ms, 0));
   for (;;) {

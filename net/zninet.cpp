@@ -44,7 +44,7 @@ int open_connection(Net& net, uint32_t addr, int port, int limit_ms) {
     return -1;
   }
   if (::connect(fd, reinterpret_cast<sockaddr*>(&remote), sizeof remote) != 0) {
-    if (errno != EINPROGRESS || !wait_fd(net.hooks, fd, POLLOUT, limit_ms)) {
+    if (errno != EINPROGRESS || !wait_fd(net.host, fd, POLLOUT, limit_ms)) {
       ::close(fd);
       return -1;
     }
@@ -88,7 +88,7 @@ bool Link::has_input() {
   if (fd_ < 0) return false;
   pollfd p{fd_, POLLIN, 0};
   const int r = ::poll(&p, 1, (net_->timeout_us + 999) / 1000);
-  pump(net_->hooks);
+  pump(net_->host);
   return r > 0;
 }
 
@@ -97,7 +97,7 @@ bool Link::refill(int idle_limit_ms) {
   if (fd_ < 0) return false;
   const int limit = std::max(idle_limit_ms, 0);
   if (tls_) {
-    const int n = tls_read(*tls_, data_.data(), kReceiveBufferSize, net_->hooks, limit);
+    const int n = tls_read(*tls_, data_.data(), kReceiveBufferSize, net_->host, limit);
     timed_out_ = n == -2;
     if (n <= 0) return false;
     pos_ = 0;
@@ -114,7 +114,7 @@ bool Link::refill(int idle_limit_ms) {
     if (n == 0) return false;
     if (errno == EINTR) continue;
     if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
-    if (!wait_fd(net_->hooks, fd_, POLLIN, limit)) {
+    if (!wait_fd(net_->host, fd_, POLLIN, limit)) {
       timed_out_ = true;
       return false;
     }
@@ -146,7 +146,7 @@ bool Link::send(std::string_view bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
       const int chunk = static_cast<int>(std::min<size_t>(bytes.size() - done, 1 << 30));
-      const int n = tls_write(*tls_, bytes.data() + done, chunk, net_->hooks, limit);
+      const int n = tls_write(*tls_, bytes.data() + done, chunk, net_->host, limit);
       if (n <= 0) break;
       done += static_cast<size_t>(n);
     }
@@ -160,7 +160,7 @@ bool Link::send(std::string_view bytes) {
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && wait_fd(net_->hooks, fd_, POLLOUT, limit)) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && wait_fd(net_->host, fd_, POLLOUT, limit)) continue;
     break;
   }
   return done > 0;
@@ -202,7 +202,7 @@ std::unique_ptr<Link> connect_tls(Net& net, std::string_view host, int port) {
   const int fd = open_connection(net, *addr, port, limit);
   if (fd < 0) return nullptr;
   net.timeout_us = s.timeout_us;
-  auto session = start_tls(net.tls, fd, std::string(host), s.verify_tls, net.hooks, limit);
+  auto session = start_tls(net.tls, fd, std::string(host), s.verify_tls, net.host, limit);
   if (!session) {
     ::close(fd);
     return nullptr;
@@ -230,13 +230,13 @@ int listen_on(Net&, int port) {
 std::unique_ptr<Link> accept_one(Net& net, int listener) {
   if (listener < 0) return nullptr;
   for (;;) {
-    if (closed(net.hooks)) return nullptr;
+    if (closed(net.host)) return nullptr;
     const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (fd >= 0) return std::make_unique<Link>(net, fd, nullptr);
     if (errno == EINTR || errno == ECONNABORTED) continue;
     if (errno != EAGAIN && errno != EWOULDBLOCK) return nullptr;
     // No limit: the script asked to wait for a client. The window still closes it.
-    wait_fd(net.hooks, listener, POLLIN, 100);
+    wait_fd(net.host, listener, POLLIN, 100);
   }
 }
 
@@ -267,8 +267,8 @@ LineResult read_line(Link& link, std::string& out, int seconds, size_t max_lengt
       }
       out += c;
     }
-    if (closed(link.hooks())) return LineResult::timed_out;
-    pause(link.hooks(), 100);
+    if (closed(link.host())) return LineResult::timed_out;
+    pause(link.host(), 100);
     ++polls;
     if (seconds != 0 && polls > seconds * 10) return LineResult::timed_out;
   }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "net/waits.h"
 #include "net/znssl.h"
@@ -32,14 +33,20 @@ struct Settings {
 
 // The network state of one interpreter.
 struct Net {
-  Hooks hooks;
+  plat::Host* host = nullptr;  // the console's waits and lines; null: plain sleeps
   std::function<Settings()> read_settings;  // missing: the defaults
   int timeout_us = 0;     // 0 until the first successful client connect
   bool tls_requested = false;  // CONECTA SSL, until FECHA of a network slot
   std::string last_host;  // of the latest CONECTA that read them, for ATIVASSL
   std::string last_port;
   TlsContexts tls;
+  // Files a transfer is writing beside its target, until they take its place or are
+  // removed: whatever ends the program removes them too.
+  std::vector<std::string> temporaries;
 };
+
+// Removes the files of transfers still being written (the program is ending).
+void remove_temporaries(Net& net);
 
 // The wait limit derived from a connection timeout (see kWaitPolls), at least 3 seconds.
 int wait_limit_ms(int timeout_us);
@@ -54,7 +61,7 @@ class Link {
 
   int fd() const { return fd_; }
   bool secure() const { return tls_ != nullptr; }
-  const Hooks& hooks() const { return net_->hooks; }
+  plat::Host* host() const { return net_->host; }
   // How long a started transfer may stay silent (see kWaitPolls).
   int wait_limit() const;
   // Unread bytes in the buffer, decrypted bytes in the session, or a readable socket
@@ -108,18 +115,6 @@ std::optional<std::string> remote_address(int fd);
 
 // ---- HTTP download -----------------------------------------------------------------
 
-// What the download needs from the user's side: sound, speech, keys.
-struct DownloadUi {
-  std::function<void()> beep;
-  std::function<void()> click;
-  std::function<void(std::string_view)> say;    // written and spoken
-  std::function<void(std::string_view)> speak;  // spoken only
-  std::function<bool()> key_waiting;
-  std::function<uint8_t()> read_key;
-  std::function<uint8_t()> read_key_spoken;
-  std::function<void(std::string_view)> write_line;  // console only
-};
-
 struct DownloadRequest {
   std::string url;
   std::string target;     // host path of the file
@@ -128,7 +123,8 @@ struct DownloadRequest {
   std::string cookie;
 };
 
-// True when the whole body is stored in the target.
-bool download(Net& net, const DownloadRequest& request, const DownloadUi& ui);
+// True when the whole body is stored in the target. The user's keys come through the
+// network's host, the sound and speech through voice (null: a transfer without either).
+bool download(Net& net, const DownloadRequest& request, plat::Voice* voice);
 
 }  // namespace net

@@ -62,7 +62,7 @@ TlsSession::~TlsSession() {
 }
 
 std::unique_ptr<TlsSession> start_tls(TlsContexts& ctx, int fd, const std::string& host, bool verify,
-                                      const Hooks& hooks, int limit_ms) {
+                                      plat::Host* user, int limit_ms) {
   ssl_ctx_st*& c = verify ? ctx.verifying : ctx.trusting;
   if (!c) c = make_context(verify);
   if (!c) return nullptr;
@@ -88,11 +88,11 @@ std::unique_ptr<TlsSession> start_tls(TlsContexts& ctx, int fd, const std::strin
     else if (e == SSL_ERROR_WANT_WRITE) events = POLLOUT;
     else return nullptr;
     const int left = ms_left(end);
-    if (left <= 0 || !wait_fd(hooks, fd, events, left)) return nullptr;
+    if (left <= 0 || !wait_fd(user, fd, events, left)) return nullptr;
   }
 }
 
-int tls_read(TlsSession& s, char* buffer, int size, const Hooks& hooks, int limit_ms) {
+int tls_read(TlsSession& s, char* buffer, int size, plat::Host* host, int limit_ms) {
   const auto end = clock_type::now() + std::chrono::milliseconds(limit_ms);
   for (;;) {
     ERR_clear_error();
@@ -103,12 +103,12 @@ int tls_read(TlsSession& s, char* buffer, int size, const Hooks& hooks, int limi
       case SSL_ERROR_WANT_READ: {
         // A pause of up to 100 ms before trying again; data arriving sooner ends it.
         const int left = ms_left(end);
-        if (left <= 0 || closed(hooks)) return -2;
-        wait_fd(hooks, s.fd, POLLIN, std::min(left, 100));
+        if (left <= 0 || closed(host)) return -2;
+        wait_fd(host, s.fd, POLLIN, std::min(left, 100));
         break;
       }
       case SSL_ERROR_WANT_WRITE:
-        pause(hooks, 100);
+        pause(host, 100);
         return n > 0 ? n : -1;
       case SSL_ERROR_ZERO_RETURN: return -1;
       case SSL_ERROR_SYSCALL: s.broken = true; return -1;
@@ -117,17 +117,17 @@ int tls_read(TlsSession& s, char* buffer, int size, const Hooks& hooks, int limi
         // A peer that just closes the socket is reported this way since OpenSSL 3; it is
         // a close like any other, not a failure to tell the user about.
         if (ERR_GET_REASON(ERR_peek_error()) == SSL_R_UNEXPECTED_EOF_WHILE_READING) return -1;
-        console_line(hooks, "Erro SSL: " + std::to_string(e));
+        console_line(host, "Erro SSL: " + std::to_string(e));
         return -1;
       default:
         s.broken = true;
-        console_line(hooks, "Erro SSL: " + std::to_string(e));
+        console_line(host, "Erro SSL: " + std::to_string(e));
         return -1;
     }
   }
 }
 
-int tls_write(TlsSession& s, const char* data, int length, const Hooks& hooks, int limit_ms) {
+int tls_write(TlsSession& s, const char* data, int length, plat::Host* host, int limit_ms) {
   const auto end = clock_type::now() + std::chrono::milliseconds(limit_ms);
   for (;;) {
     ERR_clear_error();
@@ -137,11 +137,11 @@ int tls_write(TlsSession& s, const char* data, int length, const Hooks& hooks, i
       case SSL_ERROR_NONE: return n;
       case SSL_ERROR_WANT_WRITE: {
         const int left = ms_left(end);
-        if (left <= 0 || closed(hooks)) return -1;
-        wait_fd(hooks, s.fd, POLLOUT, std::min(left, 100));
+        if (left <= 0 || closed(host)) return -1;
+        wait_fd(host, s.fd, POLLOUT, std::min(left, 100));
         break;
       }
-      case SSL_ERROR_WANT_READ: pause(hooks, 100); return n;
+      case SSL_ERROR_WANT_READ: pause(host, 100); return n;
       default: s.broken = true; return -1;
     }
   }

@@ -35,14 +35,14 @@ struct TlsSession {
 // Handshake on a connected non-blocking socket, sending the host name (SNI) and, when
 // verify is set, checking the chain and the name. Null on failure or after limit_ms.
 std::unique_ptr<TlsSession> start_tls(TlsContexts& ctx, int fd, const std::string& host, bool verify,
-                                      const Hooks& hooks, int limit_ms);
+                                      plat::Host* user, int limit_ms);
 
 // Reads up to size bytes: the count, or -1 when the peer closed or the session failed
 // ("Erro SSL: " and the code go to the console for errors other than a close); -2 when
 // no data came within limit_ms.
-int tls_read(TlsSession& s, char* buffer, int size, const Hooks& hooks, int limit_ms);
+int tls_read(TlsSession& s, char* buffer, int size, plat::Host* host, int limit_ms);
 // Writes the bytes: the count written, or a value below 1 on failure.
-int tls_write(TlsSession& s, const char* data, int length, const Hooks& hooks, int limit_ms);
+int tls_write(TlsSession& s, const char* data, int length, plat::Host* host, int limit_ms);
 // Decrypted bytes are waiting in the session.
 bool tls_pending(const TlsSession& s);
 

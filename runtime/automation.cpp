@@ -2,6 +2,7 @@
 // MENU and MENSAGEM.
 #include "automation/automation.h"
 #include "console/ZnCrt.h"
+#include "platform/text.h"
 #include "runtime/interp.h"
 #include "runtime/values.h"
 #include "speech/znsapi.h"
@@ -10,8 +11,10 @@ namespace rl {
 namespace {
 
 au::Automation& automation(Interp& in) {
-  if (!in.automation) in.automation = std::make_shared<au::Automation>();
-  in.automation->console = in.console;
+  if (!in.automation) {
+    in.automation = std::make_shared<au::Automation>();
+    in.automation->host = in.console;
+  }
   return *in.automation;
 }
 
@@ -31,18 +34,16 @@ bool take_keyword(std::string_view& t, std::string_view upper_word) {
   return true;
 }
 
-bool read_one_value(Interp& in, std::string_view rest, std::string& value) {
-  return read_value(in, rest, value) && trim(rest).empty();
+// Within this program only the console's window can hold the focus.
+std::string focus_text(Interp& in) {
+  if (!in.console->focused().value_or(false)) return {};
+  std::string t = in.console->title();
+  if (t.size() > au::kCaptureLength) t.resize(au::kCaptureLength);
+  return t;
 }
 
-au::MenuVoice menu_voice(Interp& in) {
-  speech::Speech* s = in.speech;
-  au::MenuVoice v;
-  if (!s) return v;
-  v.beep = [s] { speech::play_beep(*s); };
-  v.speak = [s](std::string_view text) { speech::speak_text(*s, text); };
-  v.stop = [s] { speech::stop_speech(*s); };
-  return v;
+bool read_one_value(Interp& in, std::string_view rest, std::string& value) {
+  return read_value(in, rest, value) && trim(rest).empty();
 }
 
 bool menu_execute(Interp& in, std::string_view t) {
@@ -54,7 +55,8 @@ bool menu_execute(Interp& in, std::string_view t) {
   if (text < 0) return false;
   std::optional<int> start;
   if (auto v = to_int(trim(in.vars[static_cast<size_t>(pos)]))) start = *v;
-  std::optional<au::MenuChoice> c = au::menu_run(automation(in), menu_voice(in), start);
+  plat::Voice* voice = in.speech ? in.speech->front_voice.get() : nullptr;
+  std::optional<au::MenuChoice> c = au::menu_run(automation(in).menu, *in.console, voice, start);
   if (!c) return false;
   in.vars[static_cast<size_t>(pos)] = int_text(c->position);
   in.vars[static_cast<size_t>(key)] = c->key;
@@ -127,8 +129,16 @@ bool cmd_transfere(Interp& in, std::string_view rest) {
   const int slot = read_var_ref(in, t);
   if (slot < 0 || !trim(t).empty()) return false;
   au::Automation& a = automation(in);
-  if (to_clipboard) return au::put_clipboard(a, in.vars[static_cast<size_t>(slot)]);
-  std::optional<std::string> text = au::clipboard_text(a, au::kCaptureLength);
+  // Without a desktop the console keeps a clipboard of its own.
+  const bool desk = au::desktop(a) != nullptr;
+  if (to_clipboard) {
+    if (desk) return au::put_clipboard(a, in.vars[static_cast<size_t>(slot)]);
+    const std::string_view text = in.vars[static_cast<size_t>(slot)];
+    zn::ConsoleBackend* b = in.console->backend();
+    return b && b->set_clipboard(plat::cp1252_to_utf8(text.substr(0, text.find('\0'))));
+  }
+  std::optional<std::string> text =
+      desk ? au::clipboard_text(a, au::kCaptureLength) : in.console->clipboard_text(au::kCaptureLength + 1);
   if (!text) return false;
   in.vars[static_cast<size_t>(slot)] = std::move(*text);
   return true;
@@ -157,7 +167,7 @@ bool cmd_captura(Interp& in, std::string_view rest) {
   au::Automation& a = automation(in);
   std::optional<std::string> text = std::string();
   if (word == "T\xCDTULO" || word == "TITULO" || word == "ATIVA") text = au::foreground_title(a);
-  else if (word == "FOCO") text = au::focus_text(a);
+  else if (word == "FOCO") text = focus_text(in);
   else if (word == "CAMPO") text = au::field_text(a);
   if (!text) return false;
   in.vars[static_cast<size_t>(slot)] = std::move(*text);
@@ -179,7 +189,7 @@ bool cmd_menu(Interp& in, std::string_view rest) {
     return read_one_value(in, t, text) && au::menu_add(a.menu, text);
   }
   if (word == "EXECUTA") return menu_execute(in, t);
-  if (word == "TERMINA") return au::menu_finish(a) && t.empty();
+  if (word == "TERMINA") return au::menu_finish(a.menu, *in.console) && t.empty();
   return false;
 }
 

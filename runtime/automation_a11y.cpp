@@ -62,10 +62,6 @@ bool strip_tolerant(std::string_view& rest) {
   return true;
 }
 
-void pause_ms(Interp& in, int ms) {
-  if (in.console) in.console->pause(ms);
-}
-
 }  // namespace
 
 bool cmd_msaa(Interp& in, std::string_view rest) {
@@ -116,9 +112,8 @@ bool cmd_imagem(Interp& in, std::string_view rest) {
 bool cmd_sensor(Interp& in, std::string_view rest) {
   if (!in.sensor) in.sensor = std::make_unique<autom::Sensor>();
   autom::Sensor& s = *in.sensor;
-  const autom::Pause pause = [&in](int ms) { pause_ms(in, ms); };
   // Without the port every call tries again, and says why it cannot.
-  const bool open = autom::ensure_port(s, pause);
+  const bool open = autom::ensure_port(s, in.console);
   if (!open) {
     in.console->write("\a");
     say_line(in, "inpout32.dll n\xE3o dispon\xEDvel.");
@@ -126,7 +121,7 @@ bool cmd_sensor(Interp& in, std::string_view rest) {
   const int slot = read_var_ref(in, rest);
   if (slot < 0) return false;
   in.vars[static_cast<size_t>(slot)] = "0";
-  if (open) in.vars[static_cast<size_t>(slot)] = int_text(autom::first_active(autom::scan_matrix(*s.port, s.baseline, pause)));
+  if (open) in.vars[static_cast<size_t>(slot)] = int_text(autom::first_active(autom::scan_matrix(*s.port, s.baseline, in.console)));
   return true;
 }
 

@@ -56,6 +56,7 @@ bool write_to_slot(Interp& in, int slot, std::string_view text, bool line_break)
 }
 
 void write_to_console(Interp& in, std::string_view text, bool line_break, bool silent) {
+  if (!silent) speech::note_spoken_output(*in.speech, text);
   in.console->write(text);
   if (line_break) in.console->write_line_end();
   if (!silent) speech::speak_text(*in.speech, text);
@@ -137,17 +138,42 @@ std::string key_text(Interp& in, bool spoken, bool with_modifiers) {
 
 enum class ReadKind { plain, edit, silent, password };
 
+// A password: read as a line is, shown as blanks black on black, each key taken answered by
+// a click. The characters are never written anywhere (not to the cells, so neither a
+// terminal without colours, the braille display, the copy on standard output, the screen
+// file nor screen review can show them).
+std::string read_hidden_line(Interp& in) {
+  zn::Console& con = *in.console;
+  con.ensure_window();  // the window's first opening sets the colours
+  const uint8_t saved = con.attribute();
+  con.set_attribute(0);
+  std::string line;
+  for (;;) {
+    const uint8_t k = con.read_key();
+    if (k == 13 || con.closed()) break;
+    if (k == 8) {
+      if (line.empty()) continue;
+      con.write("\b");
+      line.pop_back();
+    } else if (k >= 32 && static_cast<int>(line.size()) < zn::kLineCapacity - 2) {
+      line += static_cast<char>(k);
+      con.write(" ");
+    } else {
+      continue;
+    }
+    speech::play_click(*in.speech);
+  }
+  con.write("\r\n");
+  con.set_attribute(saved);
+  return line;
+}
+
 std::string read_console_line(Interp& in, ReadKind kind, int slot) {
   std::string value;
   switch (kind) {
-    case ReadKind::password: {
-      in.console->ensure_window();  // the window's first opening sets the colours
-      uint8_t saved = in.console->attribute();
-      in.console->set_attribute(0);
-      value = in.console->read_line();
-      in.console->set_attribute(saved);
+    case ReadKind::password:
+      value = read_hidden_line(in);
       break;
-    }
     case ReadKind::silent:
       value = in.console->read_line();
       break;

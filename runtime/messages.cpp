@@ -34,6 +34,7 @@ std::string_view message_text(std::string_view key) {
 
 void show_message(Interp& in, std::string_view key, int line_breaks) {
   std::string_view text = message_text(key);
+  speech::note_spoken_output(*in.speech, text);
   in.console->write(text);
   for (int i = 0; i < line_breaks; ++i) in.console->write_line_end();
   if (speech::fragment_exists(*in.speech, key)) speech::speak_fragment(*in.speech, key);

@@ -25,15 +25,7 @@ net::Settings read_net_settings(const speech::ConfigContext* cfg) {
 net::Net& net_of(Interp& in) {
   if (in.net) return *in.net;
   auto n = std::make_shared<net::Net>();
-  if (zn::Console* c = in.console) {
-    n->hooks.pause = [c](int ms) { c->pause(ms); };
-    n->hooks.pump = [c] { c->key_pressed(); };
-    n->hooks.closed = [c] { return c->closed(); };
-    n->hooks.console_line = [c](std::string_view t) {
-      c->write(t);
-      c->write_line_end();
-    };
-  }
+  n->host = in.console;
   const speech::ConfigContext* cfg = in.config;
   n->read_settings = [cfg] { return read_net_settings(cfg); };
   in.net = std::move(n);
@@ -219,21 +211,8 @@ bool cmd_trazdarede(Interp& in, std::string_view rest) {
   req.feedback = flag == "1";
   req.cookie = cookie;
   if (auto host = file.empty() ? std::nullopt : plat::host_path(*in.drives, file)) req.target = *host;
-  zn::Console& c = *in.console;
-  speech::Speech& s = *in.speech;
-  net::DownloadUi ui;
-  ui.beep = [&s] { speech::play_beep(s); };
-  ui.click = [&s] { speech::play_click(s); };
-  ui.say = [&in](std::string_view t) { say_line(in, t); };
-  ui.speak = [&s](std::string_view t) { speech::speak_text(s, t); };
-  ui.key_waiting = [&c] { return c.key_pressed(); };
-  ui.read_key = [&c] { return c.read_key(); };
-  ui.read_key_spoken = [&s] { return speech::read_key_spoken(s); };
-  ui.write_line = [&c](std::string_view t) {
-    c.write(t);
-    c.write_line_end();
-  };
-  const bool complete = !req.url.empty() && !req.target.empty() && net::download(net_of(in), req, ui);
+  const bool complete =
+      !req.url.empty() && !req.target.empty() && net::download(net_of(in), req, in.speech->front_voice.get());
   in.vars[var] = complete ? "0" : "1";
   return true;
 }

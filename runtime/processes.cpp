@@ -19,10 +19,11 @@ plat::Shell& shell(Interp& in) {
 }
 
 // A pause of any length, in steps the console's pause can take; a closed console ends it.
+// The user may hear the last line again or review the screen meanwhile.
 void pause_ms(Interp& in, int64_t ms) {
   while (ms > 0 && !in.console->closed()) {
     const int step = static_cast<int>(std::min<int64_t>(ms, 3600000));
-    in.console->pause(step);
+    in.console->pause_for_user(step);
     ms -= step;
   }
   if (in.shell) in.shell->running_title();  // takes in programs that ended meanwhile
@@ -130,7 +131,7 @@ bool cmd_espera(Interp& in, std::string_view rest) {
     std::string seen = foreground(in).title;
     if (seen.size() > kTitleRead) seen.resize(kTitleRead);
     if (fold(seen).find(wanted) != std::string::npos) return true;
-    in.console->pause(500);
+    in.console->pause_for_user(500);
   }
   in.status = 1;
   return true;

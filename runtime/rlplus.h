@@ -45,5 +45,9 @@ void processa(Runtime& rt);
 void show_message(Runtime& rt, std::string_view key, int line_breaks);
 // Ends the program normally: the console's exit handling.
 void finish(Runtime& rt);
+// What every way out does before the process ends (the console's quit handler of a
+// program): the file slots are closed, so what was written stays, the files transfers
+// were writing are removed, and the sound stops.
+void release_at_quit(Runtime& rt);
 
 }  // namespace rl

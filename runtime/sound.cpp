@@ -105,7 +105,7 @@ bool cmd_toca(Interp& in, std::string_view rest) {
   for (;;) {
     in.console->pause(100);
     const std::string mode = speech::media_command(s, "status myfile mode");
-    if (in.console->key_pressed() || mode != "playing") break;
+    if (plat::must_stop(in.console) || mode != "playing") break;
   }
   in.console->discard_keys();
   speech::media_command(s, "stop myfile");

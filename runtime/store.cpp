@@ -1,12 +1,14 @@
 // Program entries, script store and run loop.
 #include <unistd.h>
 
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
 
+#include "net/zninet.h"
 #include "platform/braille_link.h"
 #include "platform/profile.h"
 #include "platform/shell.h"
@@ -85,6 +87,24 @@ void store_line(Interp& in, std::string_view line, int32_t n) {
   invalidate_caches(in);
 }
 
+namespace {
+
+// Between statements nothing waits, so the user's way out is looked for here: a quit signal
+// at once, the console's input (Ctrl+C, Ctrl+Break, the window closed) every few
+// milliseconds. Checked every kLookEvery statements, which the counter loop does not feel.
+constexpr uint32_t kLookEvery = 4096;
+constexpr auto kTakeInEvery = std::chrono::milliseconds(20);
+
+void look_outside(zn::Console& con, std::chrono::steady_clock::time_point& last_take_in) {
+  const auto now = std::chrono::steady_clock::now();
+  if (plat::quit_signal_pending() || now - last_take_in >= kTakeInEvery) {
+    last_take_in = now;
+    con.take_in();
+  }
+}
+
+}  // namespace
+
 bool run_loop(Interp& in) {
   in.current = 1;
   in.error = false;
@@ -92,14 +112,23 @@ bool run_loop(Interp& in) {
   in.command_word.clear();
   in.call_depth = 0;
   in.status = 0;
+  zn::Console& con = *in.console;
+  uint32_t countdown = kLookEvery;
+  auto last_take_in = std::chrono::steady_clock::now();
   // Memory that cannot be had, or any other error a library throws, fails the statement
   // that was running: the run ends with its execution-error report instead of the
   // process. The loop is entered again past the handler, so the loop itself pays nothing.
   for (bool running = true; running;) {
     try {
-      while (in.current <= in.line_count && !in.stop && !in.error && !in.console->closed()) {
+      while (in.current <= in.line_count && !in.stop && !in.error && !con.closed()) {
         execute_statement(in, in.store[in.current], false);
         if (!in.stop && !in.error) ++in.current;
+        // The silence key silenced what this statement said; the next one is heard.
+        if (con.silence_requested()) con.clear_silence();
+        if (--countdown == 0) {
+          countdown = kLookEvery;
+          look_outside(con, last_take_in);
+        }
       }
       running = false;
     } catch (const std::exception&) {
@@ -117,7 +146,9 @@ Runtime::Runtime(const std::string& root_c)
     : drives(plat::DriveTable::from_environment(root_c)), interp(std::make_unique<Interp>()) {
   config.drives = &drives;
   config.start_dir = plat::current_directory();
-  speech.console = &console;
+  // The console is the host of everything below the runtime; the speech front carries out
+  // its own keys (silence, repeat, review).
+  speech::attach_console(speech, console);
   speech.config = &config;
   interp->console = &console;
   interp->speech = &speech;
@@ -130,6 +161,22 @@ Runtime::Runtime(const std::string& root_c)
     if (hz > 0) speech::log_event(speech, "tone", std::to_string(hz));
     speech::play_tone(speech, hz, wave);
   });
+  console.set_quit_handler([this](int code) {
+    release_at_quit(*this);
+    console.finish();
+    std::exit(code);
+  });
+}
+
+void release_at_quit(Runtime& rt) {
+  Interp& in = *rt.interp;
+  // Lines already written stay whole: every file is flushed and closed.
+  for (auto& f : in.files) {
+    if (f.file) std::fclose(f.file);
+    f = FileSlot{};
+  }
+  if (in.net) net::remove_temporaries(*in.net);
+  speech::stop_speech(rt.speech);
 }
 
 Runtime::~Runtime() = default;

@@ -14,7 +14,6 @@
 #include <optional>
 #include <thread>
 
-#include "console/ZnCrt.h"
 #include "speech/diphone_rules.h"
 
 namespace speech {
@@ -76,10 +75,10 @@ void fade_out(uint8_t* b, size_t n) {
 template <class Fill>
 void append(Speech& s, DiphoneVoice& v, size_t n, Fill&& fill);
 
-// Until the sound has ended: through the front when it has a console (a key stops the
+// Until the sound has ended: through the front when it has a host (a key stops the
 // speech there), else by polling the player.
 void wait_played(Speech& s) {
-  if (s.console) return wait_speech(s);
+  if (s.host) return wait_speech(s);
   while (wave_busy(player(s))) std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 

@@ -13,6 +13,8 @@
 namespace speech {
 namespace {
 
+constexpr int kAltF1Ends = 104;  // the code editing ends with on Alt+F1
+
 bool is_letter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 128; }
 bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
 // 0: not in a word; words are runs of one class.
@@ -316,27 +318,27 @@ struct Edit {
   int extended(unsigned char c, const zn::Mods& m) {
     if (m.shift) {
       if (!sel_a) sel_a = pos;
-    } else if (c != 254 && c != 255) {
+    } else if (c != zn::kKeyShiftInsert && c != zn::kKeyCtrlInsert) {
       clear_selection();
     }
     switch (c) {
-      case 59:
-        if (m.alt) return 104;
+      case zn::kKeyF1:
+        if (m.alt) return kAltF1Ends;
         speak_word();
         break;
-      case 62:
+      case zn::kKeyF4:
         s.editor.echo = !s.editor.echo;
         speak_fragment(s, s.editor.echo ? "_FALACI" : "_FALDLG");
         break;
-      case 66: speak_clock_time(s); break;
-      case 70: {
+      case zn::kKeyF8: speak_clock_time(s); break;
+      case zn::kKeyF12: {
         const std::string w = link_word();
         if (w.empty()) play_beep(s);
         else open_link(s, w);
         break;
       }
-      case 71: pos = 1; break;
-      case 75:
+      case zn::kKeyHome: pos = 1; break;
+      case zn::kKeyLeft:
         if (pos > 1) {
           --pos;
           speak_char(s, at(pos));
@@ -344,7 +346,7 @@ struct Edit {
           play_beep(s);
         }
         break;
-      case 77:
+      case zn::kKeyRight:
         if (pos >= text_end()) {
           play_beep(s);
         } else {
@@ -354,8 +356,8 @@ struct Edit {
           ++pos;
         }
         break;
-      case 79: pos = text_end(); break;
-      case 83:
+      case zn::kKeyEnd: pos = text_end(); break;
+      case zn::kKeyDelete:
         if (!has_selection()) {
           remove_at(true);
         } else {
@@ -366,19 +368,19 @@ struct Edit {
           clear_selection();
         }
         break;
-      case 94: speak_text(s, trimmed(f)); break;
-      case 97: change_speed(); break;
-      case 101: speak_today(s); break;
-      case 102:
-        if (!m.alt) return 102;
+      case zn::kKeyCtrlF1: speak_text(s, trimmed(f)); break;
+      case zn::kKeyCtrlF4: change_speed(); break;
+      case zn::kKeyCtrlF8: speak_today(s); break;
+      case zn::kKeyCtrlF9:
+        if (!m.alt) return zn::kKeyCtrlF9;
         screen_review(s);
         break;
-      case 115: pos = previous_word(pos, false); break;
-      case 116: pos = next_word(pos, false); break;
-      case 254: paste(); break;
-      case 255: copy(); break;
+      case zn::kKeyCtrlLeft: pos = previous_word(pos, false); break;
+      case zn::kKeyCtrlRight: pos = next_word(pos, false); break;
+      case zn::kKeyShiftInsert: paste(); break;
+      case zn::kKeyCtrlInsert: copy(); break;
       default:
-        if (c >= 120 && c <= 129) break;
+        if (c >= zn::kKeyAlt1 && c <= zn::kKeyAlt0) break;
         return c;
     }
     if (m.shift) sel_b = pos;
@@ -425,7 +427,10 @@ int edit_line(Speech& s, std::string& field, int col, int row, bool editing_comm
   Edit e{s, con, field, {}, col, row, width, max_len, editing_commands};
   e.f.resize(static_cast<size_t>(max_len), ' ');
   e.initial = e.f;
+  // Ctrl+C is the copy key here; a second one within a second still ends the program.
+  const bool ctrl_c_copied = con.set_ctrl_c_copies(true);
   const int code = e.run();
+  con.set_ctrl_c_copies(ctrl_c_copied);
   s.editor.final_pos = e.pos;
   e.clear_selection();
   e.origin = std::min(e.origin, std::max(1, max_len));

@@ -2,7 +2,6 @@
 // and played through the wave player.
 #include <memory>
 
-#include "console/ZnCrt.h"
 #include "speech/engines.h"
 #include "tts/uttsElzar.h"
 
@@ -20,9 +19,9 @@ class PlayerSink final : public elzar::PlaybackSink {
  public:
   explicit PlayerSink(Speech& s) : s_(s) {}
   bool play(uint8_t* image, size_t size) override {
-    if (key_waiting()) return false;
+    if (stop_wanted()) return false;
     play_wave_image(player(s_), image, size);
-    return !key_waiting();
+    return !stop_wanted();
   }
   bool busy() override { return wave_busy(player(s_)); }
   void stop() override { stop_wave(player(s_)); }
@@ -38,7 +37,7 @@ class PlayerSink final : public elzar::PlaybackSink {
       p.raised_rate = raised_;
     }
   }
-  bool key_waiting() { return s_.console && s_.console->key_pressed(); }
+  bool stop_wanted() { return plat::must_stop(s_.host); }
 
  private:
   Speech& s_;
@@ -54,7 +53,7 @@ class ElzarAdapter final : public EngineAdapter {
   }
   void speak(std::string_view text) override { elzar_speak(engine, text); }
   bool speaking(int) override {
-    if (sink_.key_waiting()) {
+    if (sink_.stop_wanted()) {
       stop();
       return false;
     }
@@ -99,7 +98,11 @@ std::unique_ptr<EngineAdapter> open_elzar_engine(Speech& s, const EngineRequest&
   e.registry.drives = s.config->drives;
   e.registry.windows_dir = s.config->windows_dir;
   e.sink = &a->sink_;
-  e.message = [&s](std::string_view text) { write_line_and_speak(s, text); };
+  // Said as every message is: a line on the screen, and the voice.
+  e.message = [&s](std::string_view text) {
+    if (s.host) s.host->show_line(text);
+    speak_text(s, text);
+  };
   const ElzarFiles f = elzar_files(*s.config, e.registry);
   const std::string stem = f.directory + f.base;
   elzar_set_output_file(e, "");

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "console/ZnCrt.h"
 #include "platform/text.h"
 #include "speech/engines.h"
 
@@ -95,13 +94,13 @@ class EspeakAdapter final : public EngineAdapter {
 
   // 1 ends the synthesis at once.
   int take(short* samples, int count) {
-    if (stopping_ || (s_.console && s_.console->key_pressed())) {
+    if (stopping_ || plat::must_stop(s_.host)) {
       stopping_ = true;
       return 1;
     }
     if (samples && count > 0)
       play_samples(player(s_), reinterpret_cast<uint8_t*>(samples), static_cast<size_t>(count) * 2, rate_, 1, 16);
-    return stopping_ || (s_.console && s_.console->key_pressed()) ? 1 : 0;
+    return stopping_ || plat::must_stop(s_.host) ? 1 : 0;
   }
 
  private:

@@ -9,7 +9,6 @@
 #include <cmath>
 #include <mutex>
 
-#include "console/ZnCrt.h"
 #include "platform/text.h"
 #include "speech/engines.h"
 
@@ -78,7 +77,7 @@ class SpeechdAdapter final : public EngineAdapter {
     while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.erase(0, 1);
     if (t.empty()) return;
     if (t.size() == 1 && t[0] >= '0' && t[0] <= '9') t += '.';  // a lone digit is read as a number
-    if (key_waiting()) return;
+    if (stop_wanted()) return;
     // Long texts go in pieces, cut at a blank where there is one.
     std::string_view rest = t;
     while (!rest.empty()) {
@@ -111,7 +110,7 @@ class SpeechdAdapter final : public EngineAdapter {
 
   bool usable() override { return link_ && link_->alive(); }
 
-  bool key_waiting() { return s_.console && s_.console->key_pressed(); }
+  bool stop_wanted() { return plat::must_stop(s_.host); }
 
  private:
   // A service that went away mid-sentence will send no end: nothing is speaking then.

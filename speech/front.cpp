@@ -1,4 +1,6 @@
-// The speech front: every text, fragment and character the program voices passes here.
+// The speech front: every text, fragment and character the program voices passes here. It
+// reaches the user's side only through the host; writing to the console and reading keys
+// are in console_speech.cpp.
 #include <sys/stat.h>
 
 #include <climits>
@@ -7,7 +9,7 @@
 #include <random>
 #include <thread>
 
-#include "console/ZnCrt.h"
+#include "platform/host.h"
 #include "platform/text.h"
 #include "speech/diphone.h"
 #include "speech/engines.h"
@@ -65,12 +67,12 @@ int number_or(const ConfigContext& ctx, std::string_view section, const std::str
 // On when non-empty and not starting with N or n.
 bool flag_on(std::string_view v) { return !v.empty() && v[0] != 'N' && v[0] != 'n'; }
 
-bool key_waiting(Speech& s) { return s.console && s.console->key_pressed(); }
+bool stop_wanted(Speech& s) { return plat::must_stop(s.host); }
 
 void pause_steps(Speech& s, int ms) {
   for (int k = 0; k < ms / 50; ++k) {
-    if (key_waiting(s)) continue;
-    if (s.console) s.console->pause(50);
+    if (stop_wanted(s)) continue;
+    if (s.host) s.host->pause(50);
   }
 }
 
@@ -100,8 +102,8 @@ void open_engine(Speech& s) {
   s.engine = open_engine_adapter(s, r);
   if (s.engine) {
     while (s.engine->speaking(1)) {
-      if (s.console) s.console->pause(50);
-      else break;
+      if (!s.host || s.host->closed()) break;
+      s.host->pause(50);
     }
   }
   s.engine_active = s.engine != nullptr;
@@ -212,7 +214,7 @@ void speak_phrase(Speech& s, std::string_view phrase) {
 
 // A punctuation mark at the head of rest: waited for, spoken, then its pause.
 void punctuation(Speech& s, std::string_view rest) {
-  if (key_waiting(s)) return;
+  if (stop_wanted(s)) return;
   const unsigned char c = static_cast<unsigned char>(rest[0]);
   const bool blank_after = rest.size() > 1 && rest[1] == ' ';
   wait_speech(s);
@@ -239,7 +241,7 @@ void speak_builtin(Speech& s, std::string_view input) {
   const size_t n = text.size();
   auto at = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
   while (!s.abort && i < n) {
-    if (key_waiting(s)) {
+    if (stop_wanted(s)) {
       stop_speech(s);
       break;
     }
@@ -309,7 +311,7 @@ void speak_builtin(Speech& s, std::string_view input) {
       } else if (c == '\t' || c == ' ') {
       } else if (c == '(' || c == ')' || c == ',' || c == '.' || c == ':' || c == ';') {
         punctuation(s, rest);
-      } else if (!key_waiting(s)) {
+      } else if (!stop_wanted(s)) {
         speak_char(s, c);
       }
     } else {
@@ -353,7 +355,7 @@ void select_audio(Speech& s, const char* setting) {
 }
 
 WavePlayer& player(Speech& s) {
-  s.wave.console = s.console;
+  s.wave.host = s.host;
   return s.wave;
 }
 
@@ -419,7 +421,7 @@ VoiceSettings read_voice_settings(const ConfigContext& ctx, int level) {
   return v;
 }
 
-int speech_init(Speech& s, int level, std::string_view script_sound_dir) {
+int start_speech(Speech& s, int level, std::string_view script_sound_dir) {
   static const ConfigContext no_config;
   const ConfigContext& ctx = s.config ? *s.config : no_config;
   if (level <= 0) level = number_or(ctx, "TRADUTOR", "VELOCIDADE", 0);
@@ -433,18 +435,7 @@ int speech_init(Speech& s, int level, std::string_view script_sound_dir) {
   voice.minimum = s.settings.minimum;
   voice.word_gap = s.settings.word_gap;
   if (const int code = diphone_open(s, voice); code != 0) {
-    // Without its voice the program cannot speak: said on screen, then the end.
-    if (s.console) {
-      s.console->write("Erro de inicializa\xE7\xE3o: " + std::to_string(code));
-      s.console->write_line_end();
-      s.console->write("Banco de dados de voz: " + s.settings.database);
-      s.console->write_line_end();
-    }
     diphone_close(s);
-    if (s.console) {
-      s.console->read_line();
-      s.console->quit(0);
-    }
     return code;
   }
 
@@ -473,7 +464,7 @@ void speak_text(Speech& s, std::string_view text) {
   if (s.engine_active && s.engine && !s.engine->usable()) close_engine(s);
   if (s.engine_active && s.engine) {
     wait_speech(s);
-    if (!key_waiting(s)) {
+    if (!stop_wanted(s)) {
       const std::string counted = with_separator_counts(text);
       log_event(s, "engine", counted);
       s.engine->speak(counted);
@@ -483,18 +474,6 @@ void speak_text(Speech& s, std::string_view text) {
   }
   speak_builtin(s, text);
 }
-
-void write_and_speak(Speech& s, std::string_view text) {
-  if (s.console) s.console->write(text);
-  speak_text(s, text);
-}
-
-void write_line_and_speak(Speech& s, std::string_view text) {
-  write_and_speak(s, text);
-  if (s.console) s.console->write_line_end();
-}
-
-void write_number_and_speak(Speech& s, long long n) { write_and_speak(s, std::to_string(n)); }
 
 void speak_fragment(Speech& s, std::string_view name) {
   log_event(s, "fragment", name);
@@ -510,13 +489,13 @@ void speak_char(Speech& s, unsigned char c) {
 
 void spell_text(Speech& s, std::string_view text) {
   for (char c : text) {
-    if (key_waiting(s)) break;
+    if (stop_wanted(s)) break;
     speak_char(s, static_cast<unsigned char>(c));
   }
 }
 
 bool is_speaking(Speech& s) {
-  if (key_waiting(s)) {
+  if (stop_wanted(s)) {
     stop_speech(s);
     return false;
   }
@@ -536,19 +515,6 @@ void play_click(Speech& s) {
   p.speech_cutting = cutting;
 }
 
-void play_beep(Speech& s) {
-  log_event(s, "beep", "");
-  wait_engine_silence(s);
-  if (s.console) s.console->discard_keys();
-  static constexpr uint8_t kSteps[8] = {128, 112, 96, 80, 64, 80, 96, 112};
-  std::vector<uint8_t> image(kWaveHeader + 512);
-  build_wave_header(image.data(), 512, 11025, 1, 8);
-  for (size_t i = 0; i < 512; ++i) image[kWaveHeader + i] = kSteps[i % 8];
-  image.back() = 128;
-  play_wave_image(player(s), image.data(), image.size());
-  wait_speech(s);
-}
-
 void play_tone(Speech& s, int hz, const std::string& wave) {
   if (hz > 0) play_tone_loop(player(s), wave);
   else stop_tone_loop(player(s));
@@ -556,7 +522,7 @@ void play_tone(Speech& s, int hz, const std::string& wave) {
 
 void wait_speech(Speech& s) {
   while (is_speaking(s)) {
-    if (s.console) s.console->pause(10);
+    if (s.host) s.host->pause(10);
     else std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }
@@ -569,13 +535,6 @@ void stop_speech(Speech& s) {
   s.abort = true;
   if (s.engine_active && s.engine && (s.engine->speaking(0) || s.engine_kind == 3)) s.engine->stop();
   // Every wait of the front polls, so a waiting loop sees the stop without a wake-up.
-}
-
-uint8_t read_key_spoken(Speech& s) {
-  uint8_t k = s.console->read_key();
-  stop_speech(s);
-  speak_char(s, k);
-  return k;
 }
 
 }  // namespace speech

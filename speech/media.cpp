@@ -2,7 +2,6 @@
 // in one buffer: the layer plays it while the script runs on, and a flush silences it.
 #include "speech/media.h"
 
-#include "console/ZnCrt.h"
 #include "speech/znsapi.h"
 
 namespace speech {
@@ -46,7 +45,7 @@ std::string media_command(Speech& s, std::string_view command) {
 bool media_playing(Speech& s) {
   Media& m = s.media;
   if (!m.out) return false;
-  if (s.console && s.console->key_pressed()) {
+  if (plat::must_stop(s.host)) {
     media_stop(s);
     return false;
   }

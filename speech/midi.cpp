@@ -1,7 +1,6 @@
 // MIDI output over the platform's MIDI layer.
 #include "speech/midi.h"
 
-#include "console/ZnCrt.h"
 #include "speech/znsapi.h"
 
 namespace speech {
@@ -33,9 +32,8 @@ void midi_note(Speech& s, int channel, int note, int velocity) {
 }
 
 void midi_program(Speech& s, int channel, int program) {
-  if (!send(s.midi, midi_program_message(channel, program)) && s.console) {
-    s.console->write("erro em ProgramChange");
-    s.console->write_line_end();
+  if (!send(s.midi, midi_program_message(channel, program)) && s.host) {
+    s.host->show_line("erro em ProgramChange");
   }
 }
 

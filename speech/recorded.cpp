@@ -9,7 +9,6 @@
 #include <ctime>
 #include <vector>
 
-#include "console/ZnCrt.h"
 #include "speech/znsapi.h"
 
 namespace speech {
@@ -101,7 +100,7 @@ void play_long_fragment(Speech& s, std::FILE* f, uint64_t size) {
   std::vector<uint8_t> piece(kWaveBlock);
   uint64_t left = size;
   while (left > 0) {
-    if (s.console && s.console->key_pressed()) break;
+    if (plat::must_stop(s.host)) break;
     const size_t want = static_cast<size_t>(std::min<uint64_t>(left, piece.size()));
     const size_t got = std::fread(piece.data(), 1, want, f);
     if (got == 0) break;
@@ -300,8 +299,8 @@ void play_dtmf(Speech& s, std::string_view symbols) {
   // Delays give way to a waiting key, as every wait of the front does.
   auto delay = [&s](int ms) {
     for (int k = 0; k < ms / 50; ++k) {
-      if (s.console && s.console->key_pressed()) return;
-      if (s.console) s.console->pause(50);
+      if (plat::must_stop(s.host)) return;
+      if (s.host) s.host->pause(50);
     }
   };
   for (char raw : symbols) {

@@ -23,7 +23,13 @@ bool consonant(unsigned char c) {
   c = fold_pt(c);
   return c >= 'B' && c <= 'Z' && c != 'E' && c != 'I' && c != 'O' && c != 'U';
 }
-bool separator(unsigned char c) { return c == '!' || c == ':' || c == '?' || c == '|' || (c >= 176 && c <= 223); }
+// The marks and the line-drawing bytes 176..191; 192..223 are capital letters.
+bool separator(unsigned char c) { return c == '!' || c == ':' || c == '?' || c == '|' || (c >= 176 && c <= 191); }
+
+std::string folded(std::string text) {
+  for (char& c : text) c = static_cast<char>(fold_pt(static_cast<unsigned char>(c)));
+  return text;
+}
 
 struct Review {
   Speech& s;
@@ -44,7 +50,7 @@ struct Review {
     while (c >= 1 && cell(r, c) == ' ') --c;
     return c + 1;
   }
-  bool waiting() { return con.key_pressed(); }
+  bool waiting() { return plat::must_stop(&con); }
   void complain() {
     play_beep(s);
     play_click(s);
@@ -113,13 +119,15 @@ struct Review {
   }
   void read_row() { read_range(row, 1, row, kWidth); }
 
+  // Letter case and accented capitals are folded as the dispatcher folds them.
   bool find(int from_row, int from_col, const std::string& text) {
     if (text.empty() || text.size() > static_cast<size_t>(kWidth)) return false;
+    const std::string wanted = folded(text);
     for (int r = std::max(from_row, 1); r <= rows; ++r) {
       std::string line;
-      for (int k = 1; k <= kWidth; ++k) line += static_cast<char>(cell(r, k));
+      for (int k = 1; k <= kWidth; ++k) line += static_cast<char>(fold_pt(cell(r, k)));
       const size_t start = r == from_row ? static_cast<size_t>(std::clamp(from_col, 1, kWidth + 1) - 1) : 0;
-      const size_t hit = line.find(text, start);
+      const size_t hit = line.find(wanted, start);
       if (hit != std::string::npos) {
         row = r;
         col = static_cast<int>(hit) + 1;
@@ -128,9 +136,14 @@ struct Review {
     }
     return false;
   }
+  // Found: a click, then the line it is on.
   void search(int from_col) {
     if (find(con.cursor_row(), from_col, s.review.search)) {
       play_click(s);
+      const int r = row, c = col;
+      read_range(r, 1, r, kWidth);
+      row = r;
+      col = c;
     } else {
       play_beep(s);
       play_beep(s);
@@ -301,8 +314,8 @@ struct Review {
       return true;
     }
     switch (con.read_key()) {
-      case 75: left(); break;
-      case 77:
+      case zn::kKeyLeft: left(); break;
+      case zn::kKeyRight:
         if (col > kWidth) {
           play_beep(s);
         } else {
@@ -310,9 +323,9 @@ struct Review {
         }
         ++col;
         break;
-      case 71: col = 1; break;
-      case 79: col = row_end(row); break;
-      case 72:
+      case zn::kKeyHome: col = 1; break;
+      case zn::kKeyEnd: col = row_end(row); break;
+      case zn::kKeyUp:
         --row;
         col = 1;
         if (row < 1) {
@@ -322,7 +335,7 @@ struct Review {
           read_row();
         }
         break;
-      case 80:
+      case zn::kKeyDown:
         ++row;
         col = 1;
         play_click(s);
@@ -333,11 +346,11 @@ struct Review {
           read_row();
         }
         break;
-      case 73: row = 1; col = 1; read_row(); break;
-      case 81: row = rows; col = 1; read_row(); break;
-      case 132: first_letter(true); break;
-      case 118: first_letter(false); break;
-      case 115: {
+      case zn::kKeyPageUp: row = 1; col = 1; read_row(); break;
+      case zn::kKeyPageDown: row = rows; col = 1; read_row(); break;
+      case zn::kKeyCtrlPageUp: first_letter(true); break;
+      case zn::kKeyCtrlPageDown: first_letter(false); break;
+      case zn::kKeyCtrlLeft: {
         int c = col - 1;
         while (c >= 1 && cell(row, c) == ' ') --c;
         if (c < 1) {
@@ -350,7 +363,7 @@ struct Review {
         }
         break;
       }
-      case 116: {
+      case zn::kKeyCtrlRight: {
         int c = col;
         while (c <= kWidth && cell(row, c) != ' ') ++c;
         while (c <= kWidth && cell(row, c) == ' ') ++c;
@@ -363,30 +376,30 @@ struct Review {
         }
         break;
       }
-      case 15: {
+      case zn::kKeyShiftTab: {
         int a = col + 1, b = 0;
         field(row, col, a, b);
         col = a - 2;
         play_click(s);
         break;
       }
-      case 59:
+      case zn::kKeyF1:
         if (!(s.engine_active && waiting())) col = word_at(row, col, kWidth);
         if (col > kWidth - 1) {
           play_click(s);
           col = row_end(row);
         }
         break;
-      case 94: {
+      case zn::kKeyCtrlF1: {
         int a = 0, b = 0;
         if (field(row, col, a, b)) read_range(row, a, row, b);
         else play_beep(s);
         break;
       }
-      case 63: ask_search(); break;
+      case zn::kKeyF5: ask_search(); break;
       // Searching again starts past the match the position stands on.
-      case 98: search(con.cursor_col() + 1); break;
-      case 64: go_to_typed(); break;
+      case zn::kKeyCtrlF5: search(con.cursor_col() + 1); break;
+      case zn::kKeyF6: go_to_typed(); break;
       default: complain();
     }
     return true;
@@ -416,6 +429,8 @@ void screen_review(Speech& s) {
   zn::Console& con = *s.console;
   con.ensure_window();
   Review r{s, con};
+  // Ctrl+C copies the screen here; a second one within a second still ends the program.
+  const bool ctrl_c_copied = con.set_ctrl_c_copies(true);
   play_beep(s);
   const int home_col = con.cursor_col(), home_row = con.cursor_row();
   r.row = home_row;
@@ -432,6 +447,7 @@ void screen_review(Speech& s) {
   play_beep(s);
   play_beep(s);
   con.go_to(home_col, home_row);
+  con.set_ctrl_c_copies(ctrl_c_copied);
 }
 
 }  // namespace speech

@@ -10,7 +10,6 @@
 #include <cstring>
 #include <thread>
 
-#include "console/ZnCrt.h"
 
 namespace speech {
 namespace {
@@ -36,7 +35,7 @@ bool tag_is(const uint8_t* p, const char* tag) {
   return true;
 }
 
-bool key_waiting(WavePlayer& p) { return p.console && p.console->key_pressed(); }
+bool stop_wanted(WavePlayer& p) { return plat::must_stop(p.host); }
 
 int error_number(plat::AudioFault f) {
   switch (f) {
@@ -67,7 +66,7 @@ void collect(WavePlayer& p) {
       p.held[static_cast<size_t>(i)] = false;
       if (p.queued > 0) --p.queued;
     }
-    if (d.fault == plat::AudioFault::none || !p.console) continue;
+    if (d.fault == plat::AudioFault::none || !p.host) continue;
     const char* msg = nullptr;
     switch (error_number(d.fault)) {
       case kWaveErrBadHandle: msg = "Specified device handle is invalid."; break;
@@ -76,14 +75,13 @@ void collect(WavePlayer& p) {
       case kWaveErrStillQueued: msg = "The data block pointed to by the pwh parameter is still in queue"; break;
       default: break;
     }
-    if (msg) p.console->write(msg);
-    p.console->read_line();
+    p.host->show_and_wait(msg ? msg : "");
   }
 }
 
 // Window messages first, then the buffers that came back meanwhile.
 void pump(WavePlayer& p) {
-  if (p.console) p.console->pause(0);
+  if (p.host) p.host->pause(0);
   collect(p);
 }
 
@@ -95,10 +93,10 @@ void wait_ms(WavePlayer& p, int ms) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - clock::now()).count();
     if (left <= 0) break;
     const int step = static_cast<int>(std::min<int64_t>(left, 2));
-    if (p.console) p.console->pause(step);
+    if (p.host) p.host->pause(step);
     else std::this_thread::sleep_for(std::chrono::milliseconds(step));
     collect(p);
-    if (key_waiting(p)) break;
+    if (stop_wanted(p)) break;
   }
   pump(p);
 }
@@ -204,13 +202,13 @@ int play_samples(WavePlayer& p, uint8_t* data, size_t length, int rate, int chan
   if (r != 0) return r;
   while (length > 0) {
     while (p.queued >= p.buffer_count) {
-      if (key_waiting(p)) {
+      if (stop_wanted(p)) {
         stop_wave(p);
         return 0;
       }
       wait_ms(p, 10);
     }
-    if (key_waiting(p)) {
+    if (stop_wanted(p)) {
       stop_wave(p);
       break;
     }
@@ -226,7 +224,7 @@ int play_samples(WavePlayer& p, uint8_t* data, size_t length, int rate, int chan
 
 bool wave_busy(WavePlayer& p) {
   pump(p);
-  if (key_waiting(p) || p.queued == 0) stop_wave(p);
+  if (stop_wanted(p) || p.queued == 0) stop_wave(p);
   return p.queued > 0;
 }
 
@@ -320,7 +318,7 @@ void play_wave_image(WavePlayer& p, uint8_t* image, size_t size) {
 }
 
 int play_wave_file(WavePlayer& p, const std::string& host_path) {
-  if (key_waiting(p)) return 0;
+  if (stop_wanted(p)) return 0;
   std::FILE* f = std::fopen(host_path.c_str(), "rb");
   if (!f) return -1;
   struct Closer {
@@ -365,7 +363,7 @@ int play_wave_file(WavePlayer& p, const std::string& host_path) {
     if (got == 0) break;
     result = play_samples(p, p.file_buffer.data(), got, rate, channels, bits);
     remaining -= got;
-    if (result != 0 || key_waiting(p)) break;
+    if (result != 0 || stop_wanted(p)) break;
   }
   while (wave_busy(p)) wait_ms(p, 10);
   return result;

@@ -10,10 +10,7 @@
 #include <vector>
 
 #include "platform/audio.h"
-
-namespace zn {
-class Console;
-}
+#include "platform/host.h"
 
 namespace speech {
 
@@ -32,7 +29,7 @@ inline constexpr int kWaveErrBadFormat = 32;
 inline constexpr int kWaveErrStillQueued = 33;
 
 struct WavePlayer {
-  zn::Console* console = nullptr;  // pumped by every wait; without one nothing waits
+  plat::Host* host = nullptr;  // every wait goes through it; without one nothing waits
   std::unique_ptr<plat::AudioLayer> layer;
   std::unique_ptr<plat::AudioOut> out;  // the open device, or none
   plat::AudioFormat format{};           // what the device was opened with

@@ -1,4 +1,9 @@
 // znsapi: the speech front every part speaks through, and the profile reader read_config.
+//
+// The front and the modules under it (wave player, MIDI, media, recorded voice, diphone
+// voice, engines) reach the user's side only through the host (platform/host.h); the
+// console half (writing and speaking, reading keys, the line editor, screen review) is
+// built on top of them and is the only part that knows the console itself.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -8,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host.h"
 #include "platform/paths.h"
 #include "speech/editor.h"
 #include "speech/media.h"
@@ -90,7 +96,8 @@ std::unique_ptr<EngineAdapter> open_engine_adapter(Speech& s, const EngineReques
 // The speech front. Every event is recorded in the speech log; fragments, letters, clicks,
 // beeps and tones sound through the wave player.
 struct Speech {
-  zn::Console* console = nullptr;
+  plat::Host* host = nullptr;       // every wait and every stop goes through it
+  zn::Console* console = nullptr;   // for the console half only (see attach_console)
   ConfigContext* config = nullptr;
   std::FILE* log = nullptr;  // ROTEIRAL_SPEECH_LOG, UTF-8, one event a line
   bool owns_log = false;
@@ -111,6 +118,8 @@ struct Speech {
   std::unique_ptr<DiphoneVoice, DiphoneVoiceFree> voice;  // open while the built-in voice is
   EditorState editor;
   ReviewState review;
+  std::string last_line;  // what the repeat key says: the last line written and spoken
+  std::unique_ptr<plat::Voice> front_voice;  // this front as the menu and the download hear it
 
   Speech();
   Speech(const Speech&) = delete;
@@ -122,8 +131,14 @@ bool open_speech_log(Speech& s, const std::string& host_path);
 // ROTEIRAL_AUDIO (null pointer: unset) chooses where sound goes; MIDI follows it (the
 // synthesiser for a device, the recorder otherwise).
 void select_audio(Speech& s, const char* setting);
-// The wave player, pumping this front's console.
+// The wave player, waiting through this front's host.
 WavePlayer& player(Speech& s);
+// The console half: the front writes on it and reads its keys, the console is its host,
+// the console's own keys (silence, repeat, review) are carried out by this front, and
+// `front_voice` is made.
+void attach_console(Speech& s, zn::Console& console);
+// speech_init without its report: 0, or the diphone voice's open error (nothing is open then).
+int start_speech(Speech& s, int level, std::string_view script_sound_dir);
 // 0, or the diphone voice's open error after its fatal report (the console then quits:
 // the process ends unless a quit handler keeps it).
 int speech_init(Speech& s, int level, std::string_view script_sound_dir);
@@ -132,7 +147,12 @@ VoiceSettings read_voice_settings(const ConfigContext& ctx, int level);
 void speech_shutdown(Speech& s);
 
 void speak_text(Speech& s, std::string_view text);
+// Written on the console and spoken; kept for the repeat key (with what the line held).
 void write_and_speak(Speech& s, std::string_view text);
+// A text the program writes at the console's cursor and speaks, noted for the repeat key.
+void note_spoken_output(Speech& s, std::string_view text);
+// The repeat key: the last line written and spoken, said again (a beep when there is none).
+void repeat_last_line(Speech& s);
 void write_line_and_speak(Speech& s, std::string_view text);
 void write_number_and_speak(Speech& s, long long n);
 void speak_fragment(Speech& s, std::string_view name);

@@ -25,11 +25,6 @@
 namespace zn {
 namespace {
 
-// Set by SIGTERM and SIGHUP; acted on in pump. The one global the console has.
-volatile sig_atomic_t g_stop_signal = 0;
-
-extern "C" void on_stop_signal(int) { g_stop_signal = 1; }
-
 // Leaves the terminal usable when the program ends without closing the console.
 extern "C" void restore_terminal_at_exit() {
   if (stdscr && !isendwin()) endwin();
@@ -127,19 +122,11 @@ class TerminalBackend final : public ConsoleBackend {
   bool shadow_valid_ = false;
   std::string old_locale_;
   std::string clipboard_;
-  struct sigaction old_term_ {}, old_hup_ {};
 };
 
 void TerminalBackend::open(Console& con) {
   if (opened_) return;
   opened_ = true;
-  // Ours before ncurses starts, so it leaves them alone.
-  struct sigaction sa {};
-  sa.sa_handler = on_stop_signal;
-  sigemptyset(&sa.sa_mask);
-  sigaction(SIGTERM, &sa, &old_term_);
-  sigaction(SIGHUP, &sa, &old_hup_);
-
   // ncursesw writes UTF-8 only under a UTF-8 character type.
   old_locale_ = std::setlocale(LC_CTYPE, nullptr);
   std::setlocale(LC_CTYPE, "");
@@ -189,7 +176,10 @@ void TerminalBackend::present(const Console& con) {
   if (!shadow_valid_) erase();
   for (int r = 0; r < kRows; ++r) {
     for (int c = 0; c < kCols; ++c) {
-      const uint8_t ch = con.char_at(c, r), at = con.attr_at(c, r);
+      const uint8_t at = con.attr_at(c, r);
+      // Text in the colour of its background (a hidden answer) stays hidden on a terminal
+      // without colours, and from whatever reads the terminal's characters.
+      const uint8_t ch = con.cell_visible(c, r) ? con.char_at(c, r) : ' ';
       const auto cell = static_cast<uint16_t>(ch << 8 | at);
       uint16_t& old = shadow_[r * kCols + c];
       if (shadow_valid_ && old == cell) continue;
@@ -232,20 +222,14 @@ void TerminalBackend::check_resize(const Console& con) {
 }
 
 bool TerminalBackend::pump(Console& con, int timeout_ms) {
-  // The signals stay blocked between the checks and the wait, and are let in only by the
-  // wait itself: one arriving in between cannot be missed.
+  // A resize stays blocked between the check and the wait, and is let in only by the wait
+  // itself: one arriving in between cannot be missed. (The quit signals wake the wait
+  // through their own pipe.)
   sigset_t block, old;
   sigemptyset(&block);
-  sigaddset(&block, SIGTERM);
-  sigaddset(&block, SIGHUP);
   sigaddset(&block, SIGWINCH);
   pthread_sigmask(SIG_BLOCK, &block, &old);
   const auto on_wake = [&] {
-    if (g_stop_signal) {
-      g_stop_signal = 0;
-      con.quit(255);
-      return;
-    }
     if (active_) check_resize(con);
   };
   const bool more = input_.pump(con, timeout_ms, on_wake, &old);
@@ -268,8 +252,6 @@ void TerminalBackend::close() {
   if (out_) std::fclose(out_);
   in_ = out_ = nullptr;
   std::setlocale(LC_CTYPE, old_locale_.c_str());
-  sigaction(SIGTERM, &old_term_, nullptr);
-  sigaction(SIGHUP, &old_hup_, nullptr);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "console/ZnCrt.h"
+#include "platform/signals.h"
 #include "platform/text.h"
 
 namespace zn {
@@ -233,6 +234,7 @@ class WindowBackend final : public ConsoleBackend {
   SDL_Surface* magnified_ = nullptr;  // the window as it was when the magnifier started
   int zoom_ = 2;
   bool swallow_text_ = false;  // the key just handled must not come again as text
+  bool ctrl_alone_ = false;    // a Ctrl key is down and nothing else was pressed with it
   bool opened_ = false;
 };
 
@@ -516,21 +518,22 @@ bool WindowBackend::pump(Console& con, int timeout_ms) {
     while (!con.closed() && window_ && SDL_PollEvent(&ev)) handle(con, ev);
     if (con.closed()) return true;
     if (!window_) return false;
-    if (con.key_count() > before || timeout_ms == 0) {
+    if (con.key_count() > before || timeout_ms == 0 || con.silence_to_deliver()) {
       if (pending_ && Clock::now() - last_flush_ >= kFrame) flush(con);
       return true;
     }
     // About to wait: what is on screen must be current.
     flush(con);
+    if (plat::quit_signal_pending()) return true;
     int wait = -1;
     if (timeout_ms > 0) {
       const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
       wait = timeout_ms - static_cast<int>(spent);
       if (wait <= 0) return true;
     }
-    const int got = wait < 0 ? SDL_WaitEvent(&ev) : SDL_WaitEventTimeout(&ev, wait);
-    if (got) handle(con, ev);
-    else if (wait < 0) SDL_Delay(10);  // an error: do not spin
+    // SDL's wait cannot watch the quit signals' pipe: it waits in slices.
+    constexpr int kSignalSliceMs = 50;
+    if (SDL_WaitEventTimeout(&ev, wait < 0 ? kSignalSliceMs : std::min(wait, kSignalSliceMs))) handle(con, ev);
   }
 }
 
@@ -558,12 +561,18 @@ void WindowBackend::handle(Console& con, const SDL_Event& ev) {
       key_down(con, ev.key);
       return;
     case SDL_KEYUP:
+      // Ctrl pressed and let go with nothing else: the silence key.
+      if ((ev.key.keysym.sym == SDLK_LCTRL || ev.key.keysym.sym == SDLK_RCTRL) && ctrl_alone_) {
+        ctrl_alone_ = false;
+        con.silence_key();
+      }
       con.key_release(chord_key(ev.key.keysym.sym), mods_of(ev.key.keysym.mod));
       return;
     case SDL_TEXTINPUT:
       text_input(con, ev.text.text);
       return;
     case SDL_MOUSEBUTTONDOWN:
+      ctrl_alone_ = false;
       if (ev.button.button != kMagnifierButton || magnified_) return;
       flush(con);
       if (SDL_Surface* win = SDL_GetWindowSurface(window_)) {
@@ -589,6 +598,12 @@ void WindowBackend::handle(Console& con, const SDL_Event& ev) {
 void WindowBackend::key_down(Console& con, const SDL_KeyboardEvent& k) {
   const SDL_Keycode sym = k.keysym.sym;
   const Mods m = mods_of(k.keysym.mod);
+  if (sym == SDLK_LCTRL || sym == SDLK_RCTRL) {
+    // Held down it repeats; only the first press may start the silence key.
+    if (!k.repeat) ctrl_alone_ = !m.shift && !m.alt && (k.keysym.mod & KMOD_GUI) == 0;
+    return;
+  }
+  ctrl_alone_ = false;
   swallow_text_ = true;  // unless the key is left to its text below
   if (const uint8_t chord = chord_key(sym)) con.key_press(chord, m);
   if ((sym == SDLK_PAUSE && m.ctrl) || sym == SDLK_CANCEL) {
@@ -603,11 +618,26 @@ void WindowBackend::key_down(Console& con, const SDL_KeyboardEvent& k) {
     con.key_down(*key, m);
     return;
   }
+  // The console's own keys, as a terminal sends them: Ctrl+] or Ctrl+5 repeats the last
+  // line, Ctrl+^ or Ctrl+6 opens screen review.
+  if (m.ctrl && !m.alt) {
+    if (sym == SDLK_RIGHTBRACKET || sym == SDLK_5) {
+      con.command_key(ConsoleCommand::repeat);
+      return;
+    }
+    if (sym == SDLK_CARET || sym == SDLK_6) {
+      con.command_key(ConsoleCommand::review);
+      return;
+    }
+  }
   switch (sym) {
     case SDLK_RETURN:
     case SDLK_KP_ENTER: con.key_typed(13, m); return;
     case SDLK_BACKSPACE: con.key_typed(8, m); return;
-    case SDLK_TAB: con.key_typed(9, m); return;
+    case SDLK_TAB:
+      if (m.shift) con.key_down(Key::ShiftTab, m);
+      else con.key_typed(9, m);
+      return;
     case SDLK_ESCAPE: con.key_typed(27, m); return;
     default: break;
   }

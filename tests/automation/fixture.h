@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "automation/automation.h"
+#include "../fake_host.h"
 
 namespace au::test {
 
@@ -28,7 +29,7 @@ class AutomationTest : public ::testing::Test {
                        XK_End, XK_Insert, XK_Delete, XK_F1})
       desk->layout.push_back({k, {}});
     a.desktop = std::move(d);
-    a.pause = [this](int ms) { pauses.push_back(ms); };
+    a.host = &host;
   }
 
   // Events of keys only, in order.
@@ -39,9 +40,10 @@ class AutomationTest : public ::testing::Test {
     return out;
   }
 
+  testhost::FakeHost host;
   Automation a;
   plat::RecordingDesktop* desk = nullptr;
-  std::vector<int> pauses;
+  std::vector<int>& pauses = host.pauses;
 };
 
 }  // namespace au::test

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "automation/sensor.h"
+#include "../fake_host.h"
 
 namespace {
 
@@ -25,8 +26,8 @@ struct Matrix {
 struct Scan : ::testing::Test {
   Matrix matrix;
   plat::MemoryPorts port;
-  int paused_ms = 0;
-  autom::Pause pause = [this](int ms) { paused_ms += ms; };
+  testhost::FakeHost waits;
+  plat::Host* pause = &waits;
   void SetUp() override {
     port.status_of = [this](uint8_t data, uint8_t) { return matrix.status(data); };
   }
@@ -70,7 +71,7 @@ TEST_F(Scan, TheWritesAndPausesOfTheProtocol) {
     EXPECT_EQ(data.port, plat::kPortData);
     EXPECT_EQ(data.value, static_cast<uint8_t>(~(0x80 >> r))) << r;
   }
-  EXPECT_EQ(paused_ms, 2 + 8 * 2);
+  EXPECT_EQ(waits.paused_ms(), 2 + 8 * 2);
 }
 
 TEST(SensorPort, OpensOnceAndTriesAgainWhileItCannot) {
@@ -81,7 +82,7 @@ TEST(SensorPort, OpensOnceAndTriesAgainWhileItCannot) {
     ++opens;
     return available ? std::make_unique<plat::MemoryPorts>() : nullptr;
   };
-  const autom::Pause none = [](int) {};
+  plat::Host* none = nullptr;
   EXPECT_FALSE(autom::ensure_port(s, none));
   EXPECT_FALSE(autom::ensure_port(s, none));
   available = true;

@@ -91,7 +91,6 @@ TEST_F(WindowsTest, CapturesTitleFocusAndField) {
   desk->stack.back().state.title = std::string(10000, 't');
   desk->front = 5;
   EXPECT_EQ(foreground_title(a), std::string(254, 't'));
-  EXPECT_EQ(focus_text(a), "");  // no console: nothing of ours has the focus
 
   desk->clip = "linha do campo";
   auto field = field_text(a);

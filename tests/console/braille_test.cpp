@@ -166,13 +166,14 @@ struct SwitchCase {
   Key key;
   BrailleMode to;
   std::vector<int> tones;
+  Mods mods = {.ctrl = true, .alt = true};
 };
 
 class ModeSwitch : public BrailleTest, public ::testing::WithParamInterface<SwitchCase> {};
 
 TEST_P(ModeSwitch, SwitchesAndSounds) {
   mode(GetParam().from);
-  con.key_down(GetParam().key, {.ctrl = true, .alt = true});
+  con.key_down(GetParam().key, GetParam().mods);
   EXPECT_EQ(con.braille_mode(), GetParam().to);
   EXPECT_EQ(tones, GetParam().tones);
   EXPECT_EQ(con.key_count(), 0);
@@ -186,7 +187,10 @@ INSTANTIATE_TEST_SUITE_P(
         SwitchCase{"f11_from_1", 1, Key::F11, BrailleMode::signs, {800, 0, 400, 0}},
         SwitchCase{"f11_from_2_wraps", 2, Key::F11, BrailleMode::plain, {800, 0, 1600, 0}},
         SwitchCase{"f12_when_on", 2, Key::F12, BrailleMode::off, {100, 0}},
-        SwitchCase{"f12_when_off", 0, Key::F12, BrailleMode::off, {}}),
+        SwitchCase{"f12_when_off", 0, Key::F12, BrailleMode::off, {}},
+        // Where Ctrl+Alt+F keys change the virtual terminal: Ctrl+Shift.
+        SwitchCase{"ctrl_shift_f11", 1, Key::F11, BrailleMode::signs, {800, 0, 400, 0}, {.shift = true, .ctrl = true}},
+        SwitchCase{"ctrl_shift_f12", 1, Key::F12, BrailleMode::off, {100, 0}, {.shift = true, .ctrl = true}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BrailleTest, ModeValuesOutOfRange) {

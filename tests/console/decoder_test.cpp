@@ -15,9 +15,10 @@ std::string bytes(std::initializer_list<int> b) {
   return s;
 }
 
+// The typed keys waiting (the console's own keys among them are carried out on the way).
 std::string drain(Console& con) {
   std::string s;
-  while (con.key_count() > 0) s += static_cast<char>(con.read_key());
+  while (con.key_pressed()) s += static_cast<char>(con.read_key());
   return s;
 }
 
@@ -78,8 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"lfcr_is_two", "\n\r", "\r\r"},
         Case{"delete_is_backspace", "\x7f", "\x08"},
         Case{"bs_is_ctrl_backspace", "\x08", "\x7f"},
-        Case{"tab_and_ctrl_letters", "\t\x01\x1a\x03", "\t\x01\x1a\x03"},
-        Case{"nul_dropped_1c_1f_are_ctrl_keys", bytes({0, 0x1c, 0x1d, 0x1f}) + "x", bytes({0x1c, 0x1d, 0x1f}) + "x"}),
+        Case{"tab_and_ctrl_letters", "\t\x01\x1a", "\t\x01\x1a"},
+        Case{"console_keys_type_nothing", bytes({0, 0x1c, 0x1d, 0x1e, 0x1f}) + "x", bytes({0x1c, 0x1f}) + "x"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -124,6 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"unknown_ss3", "\x1bOxy", "y"},
         Case{"broken_by_control", "\x1b[1\rx", "\rx"},
         Case{"linux_console_f1", "\x1b[[A\x1b[[E", bytes({0, 59, 0, 63})},
+        Case{"shift_tab", "\x1b[Z", bytes({0, 15})},
         Case{"huge_parameter", "\x1b[99999999999999999999~x", "x"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -181,7 +183,7 @@ TEST(Decoder, KeepsBytesWhileKeyBufferIsFull) {
 
 // Whatever arrives, the buffer holds no half keys and is never overrun.
 TEST(Decoder, HostileBytesNeverSplitAKey) {
-  std::set<int> codes = {129};
+  std::set<int> codes = {129, 15};
   for (int c = 59; c <= 70; ++c) codes.insert(c);
   for (int c = 94; c <= 105; ++c) codes.insert(c);
   for (int c : {82, 254, 255, 83, 71, 119, 79, 117, 73, 132, 81, 118, 72, 113, 80, 114, 75, 115, 77, 116})
@@ -204,7 +206,9 @@ TEST(Decoder, HostileBytesNeverSplitAKey) {
     std::string chunk;
     const int len = static_cast<int>(next() % 8);
     for (int i = 0; i < len; ++i) {
-      chunk += (next() % 4 == 0) ? static_cast<char>(next() & 0xFF) : alphabet[next() % (sizeof alphabet - 1)];
+      char c = (next() % 4 == 0) ? static_cast<char>(next() & 0xFF) : alphabet[next() % (sizeof alphabet - 1)];
+      if (c == '\x03') c = 'a';  // Ctrl+C ends the program (its own test)
+      chunk += c;
     }
     d.feed(chunk);
     d.decode(con, next() % 16 == 0);

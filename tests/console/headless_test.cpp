@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <thread>
 
 #include "fixture.h"
 
@@ -53,6 +54,26 @@ class HeadlessTest : public ::testing::Test {
   Console con;
   std::vector<int> quits;
 };
+
+// The silence key is heard while the program waits for a key too (a sound may be playing
+// then): the wait lets it be carried out at once and goes on waiting.
+TEST_F(HeadlessTest, SilenceIsCarriedOutDuringAKeyWait) {
+  std::vector<std::chrono::steady_clock::time_point> heard;
+  con.set_command_handler([&](ConsoleCommand c) {
+    if (c == ConsoleCommand::silence) heard.push_back(std::chrono::steady_clock::now());
+  });
+  con.ensure_window();
+  const auto start = std::chrono::steady_clock::now();
+  std::thread typist([&] {
+    keys.put(std::string("\0", 1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    keys.put("x");
+  });
+  EXPECT_EQ(con.read_key(), 'x');
+  typist.join();
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_LT(heard[0] - start, std::chrono::milliseconds(500)) << "not only when the next key came";
+}
 
 TEST_F(HeadlessTest, KeysThenEndOfInput) {
   keys.put("ab\x1b[A\r\n");
@@ -111,7 +132,8 @@ TEST_F(HeadlessTest, ModifiersAreThoseOfTheKeyJustRead) {
       {0, false, false, true},    {48, false, false, true},                                // Alt+b
       {0, true, false, true},     {30, true, false, true},                                 // Alt+A
       {0, true, false, false},    {72, true, false, false},                                // Shift+Up
-      {9, true, false, false},    {1, true, true, false},                                  // Shift+Tab, Ctrl+Shift+a
+      {0, true, false, false},    {15, true, false, false},                                // Shift+Tab
+      {1, true, true, false},                                                              // Ctrl+Shift+a
       {10, false, true, false},   {'1', false, false, false},                              // Ctrl+Enter
   };
   keys.put("A\x1b[1;5Da\x01\xc3\x89\x1b" "b\x1b" "A\x1b[1;2A\x1b[Z\x1b[97;6u\x1b[13;5u1");

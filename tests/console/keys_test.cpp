@@ -171,6 +171,87 @@ TEST_F(KeysTest, PauseWaitsWholeTimeAndTakesKeys) {
   EXPECT_EQ(drain(), "a");
 }
 
+// The console's own keys (as a terminal or standard input sends them): they type nothing,
+// silence stops speech at once, repeat and review wait their turn among the typed keys.
+class OwnKeysTest : public ConsoleTest {
+ protected:
+  OwnKeysTest() {
+    con.set_command_handler([this](ConsoleCommand c) {
+      if (c == ConsoleCommand::silence) {
+        ++silences;
+        return;
+      }
+      heard.push_back(c == ConsoleCommand::repeat ? "repeat" : "review");
+      // Review reads keys of its own until Esc, as screen review does.
+      if (c == ConsoleCommand::review)
+        for (uint8_t k; (k = con.read_key()) != 27 && !con.closed();) heard.push_back(std::string("in review ") + char(k));
+    });
+  }
+  std::vector<std::string> heard;
+  int silences = 0;
+};
+
+TEST_F(OwnKeysTest, SilenceTypesNothingAndEndsWithTheNextKeyTaken) {
+  type(std::string(5000, '\0') + "x");  // a flood of them, then a key
+  EXPECT_TRUE(con.key_pressed());
+  EXPECT_TRUE(con.silence_requested());
+  EXPECT_GE(silences, 1);
+  EXPECT_EQ(con.key_count(), 1) << "nothing of the flood is in the buffer";
+  EXPECT_EQ(con.read_key(), 'x');
+  EXPECT_FALSE(con.silence_requested()) << "what the key leads to is heard";
+}
+
+TEST_F(OwnKeysTest, RepeatAndReviewAreCarriedOutWhereTheyWereTyped) {
+  // Review inside review does nothing; the keys after the review key are review's.
+  type("a\x1e" "b\x1e" "c\x1b\x1b\x1d" "d");
+  EXPECT_TRUE(con.key_pressed());
+  EXPECT_TRUE(con.silence_requested()) << "a command key silences what is speaking";
+  EXPECT_EQ(con.read_key(), 'a');
+  EXPECT_EQ(con.read_key(), 'd');
+  EXPECT_EQ(heard, (std::vector<std::string>{"review", "in review b", "in review c", "repeat"}));
+  EXPECT_FALSE(con.key_pressed()) << "d was the last typed key";
+}
+
+TEST_F(OwnKeysTest, CommandsWaitingAloneAreCarriedOutInAPauseForTheUser) {
+  type("\x1d");
+  con.pause(5);
+  EXPECT_TRUE(heard.empty()) << "a speech wait does not start a repeat";
+  con.pause_for_user(5);
+  EXPECT_EQ(heard, std::vector<std::string>{"repeat"});
+}
+
+TEST_F(OwnKeysTest, CtrlCEndsTheProgramExceptInTheEditorWhereTheSecondDoes) {
+  type("\x03");
+  EXPECT_FALSE(con.key_pressed());
+  EXPECT_EQ(quits, std::vector<int>{255});
+
+  Console editing;
+  auto b = std::make_unique<ScriptedBackend>();
+  ScriptedBackend* keys = b.get();
+  editing.set_backend(std::move(b));
+  std::vector<int> ended;
+  editing.set_quit_handler([&](int code) { ended.push_back(code); });
+  EXPECT_FALSE(editing.set_ctrl_c_copies(true));
+  keys->typed = "\x03";
+  EXPECT_EQ(editing.read_key(), 3) << "the copy key";
+  EXPECT_TRUE(ended.empty());
+  keys->typed = "\x03";
+  EXPECT_FALSE(editing.key_pressed());
+  EXPECT_EQ(ended, std::vector<int>{255}) << "a second one within a second";
+}
+
+TEST_F(OwnKeysTest, CtrlCIsSeenBehindAFullBuffer) {
+  type(std::string(100, 'k') + "\x03");
+  con.key_pressed();
+  EXPECT_EQ(quits, std::vector<int>{255});
+}
+
+TEST_F(KeysTest, ShiftTabIsCode15) {
+  type("\x1b[Z");
+  EXPECT_EQ(con.read_key(), 0);
+  EXPECT_EQ(con.read_key(), 15);
+}
+
 TEST(PauseWithoutBackend, StillWaits) {
   Console con;
   const auto t0 = std::chrono::steady_clock::now();

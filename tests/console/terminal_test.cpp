@@ -131,12 +131,15 @@ TEST_F(TerminalTest, TitleWithoutControlBytes) {
 TEST_F(TerminalTest, KeysAreDecodedFromRawBytes) {
   Console& con = start();
   con.ensure_window();
-  type("a\x1b[1;5D\r\x03");
+  type("a\x1b[1;5D\r");
   EXPECT_EQ(con.read_key(), 'a');
   EXPECT_EQ(con.read_key(), 0);
   EXPECT_EQ(con.read_key(), 115);
   EXPECT_EQ(con.read_key(), 13);  // raw mode: Enter arrives as CR, no translation
-  EXPECT_EQ(con.read_key(), 3);   // and Ctrl+C is a key, not a signal
+  // and Ctrl+C arrives as a byte, not a signal: it ends the program.
+  type("\x03");
+  EXPECT_EQ(con.read_key(), 13);
+  EXPECT_EQ(quits, std::vector<int>{255});
 }
 
 TEST_F(TerminalTest, TermSignalQuitsWith255) {

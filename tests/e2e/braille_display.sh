@@ -46,12 +46,14 @@ escreve
 escreve "veio "$x&
 le
 escreve
+escreve "senha: "&
+le senha $s
 escreve "fim"&
 le
 CMD
 mkfifo "$work/keys"
 BRLAPI_HOST=:$api ROTEIRAL_CONSOLE=headless ROTEIRAL_AUDIO=null ROTEIRAL_SCREEN="$work/screen" \
-  timeout 120 "$build/bin/roteiral" "$work/b.cmd" <"$work/keys" >/dev/null 2>"$work/err" &
+  timeout 120 "$build/bin/roteiral" "$work/b.cmd" <"$work/keys" >"$work/out" 2>"$work/err" &
 run_pid=$!
 exec 7>"$work/keys"
 
@@ -68,6 +70,11 @@ wait_display "Olá, braille! Uma linha que passa de qua"
 tmux -L "$sock" send-keys z
 wait_display "veio z"
 printf '\n' >&7
+wait_display "senha:"
+printf 'segredo' >&7
+sleep 1
+wait_display "senha:"
+printf '\n' >&7
 wait_display "fim"
 
 # The daemon goes away: the script goes on to its end.
@@ -77,6 +84,7 @@ exec 7>&-
 wait "$run_pid"; run_pid=
 grep -qxF 'veio z' "$work/screen"
 grep -qxF 'Fim do script' "$work/screen"
+if grep -q segredo "$work/screen" "$work/out"; then echo "the password shows"; exit 1; fi
 
 # No daemon: nothing changes, and one line on standard error only when asked for.
 printf 'escreve "sem linha"\r\n' >"$work/c.cmd"

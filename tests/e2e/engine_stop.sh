@@ -5,34 +5,8 @@
 # key to the last sound. Voices: the built-in one, ELZAR (TIPOSAPI=3), espeak-ng
 # (TIPOSAPI=5) and the desktop speech service (TIPOSAPI=4, a speech-dispatcher of our own
 # with its espeak-ng module).
-set -uo pipefail
-build=$(cd "${1:?build directory}" && pwd)
-root=${ROTEIRAL_ROOT:-$build/root}
-for p in pulseaudio parec speech-dispatcher python3; do
-  command -v "$p" >/dev/null || { echo "$p is not installed (scripts/install-deps)"; exit 1; }
-done
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done
-  [ -n "${KEEP:-}" ] || rm -rf "$work"
-}
-trap cleanup EXIT
-# KEEP=1 keeps the recordings and logs for a look afterwards.
-[ -n "${KEEP:-}" ] && echo "work: $work"
-export HOME=$work XDG_RUNTIME_DIR=$work PULSE_RUNTIME_PATH=$work/pulse PULSE_STATE_PATH=$work/pulse
-mkdir -p "$work/pulse"
-
-# The sound server: a null sink whose monitor we record.
-pulseaudio -n --daemonize=no --system=false --exit-idle-time=-1 --use-pid-file=no --disable-shm=true \
-  --load="module-null-sink sink_name=silent" \
-  --load="module-native-protocol-unix auth-anonymous=1 socket=$work/pulse/native" \
-  >"$work/pulse.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 300); do [ -S "$work/pulse/native" ] && break; sleep 0.02; done
-[ -S "$work/pulse/native" ] || { echo "pulseaudio did not start"; cat "$work/pulse.log"; exit 1; }
-export PULSE_SERVER=unix:$work/pulse/native
+source "$(dirname "$0")/pulse_common.bash" "$1"
+command -v speech-dispatcher >/dev/null || { echo "speech-dispatcher is not installed (scripts/install-deps)"; exit 1; }
 
 # The speech service, its audio on that server.
 mkdir -p "$work/speechd/modules" "$work/speechd-log"
@@ -63,23 +37,7 @@ measure() {  # name, SAPI setting, TIPOSAPI
   local name=$1
   sed -e "s/^SAPI=.*/SAPI=$2/" "$root/windows/ZUNAPE.INI" >root/windows/ZUNAPE.INI
   printf '\r\n[SERVFALA]\r\nTIPOSAPI=%s\r\n' "$3" >>root/windows/ZUNAPE.INI
-  # Every 10 ms of the server's output is stamped with the moment it arrives here, so the
-  # key and the sound share one clock (a lag here only makes the stop look later).
-  rm -f "$name.fifo" "$name.env"
-  mkfifo "$name.fifo"
-  python3 -u - "$name.fifo" "$name.env" <<'PY' &
-import struct, sys, time
-src, out = open(sys.argv[1], 'rb'), open(sys.argv[2], 'w', buffering=1)
-while True:
-    b = src.read(320)
-    if len(b) < 2:
-        break
-    s = struct.unpack('<%dh' % (len(b) // 2), b[:len(b) // 2 * 2])
-    out.write('%.4f %d\n' % (time.time(), max(abs(x) for x in s)))
-PY
-  local stamper=$!
-  parec -d silent.monitor --format=s16le --rate=16000 --channels=1 --latency-msec=10 >"$name.fifo" &
-  local rec=$!
+  record_start "$name"
   local key
   # The key comes 1.5 s after the first sound reached the server (or 20 s after the start,
   # for a voice that stays silent); its moment is taken when it is written.
@@ -104,9 +62,7 @@ PY
     ROTEIRAL_ROOT="$work/root" ROTEIRAL_CONSOLE=headless ROTEIRAL_AUDIO=device ROTEIRAL_SPEECH_LOG="$name.log" \
       timeout 60 "$build/bin/roteiral" long.cmd >"$name.out" 2>&1
   local code=$?
-  sleep 0.5
-  kill "$rec"; wait "$rec" 2>/dev/null
-  wait "$stamper" 2>/dev/null
+  record_stop
   key=$(cat "$name.key")
   if [ "$code" != 0 ]; then echo "$name: exit $code"; cat "$name.out"; status=1; return; fi
   if [ "$3" != none ] && ! grep -q '^engine ' "$name.log"; then

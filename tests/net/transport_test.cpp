@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "net/zninet.h"
+#include "../fake_host.h"
 
 namespace net {
 namespace {
@@ -19,15 +20,15 @@ struct Pair {
   Net net;
   int peer = -1;
   std::unique_ptr<Link> link;
+  testhost::FakeHost host;
   int pauses = 0;
-  bool window_closed = false;
   Pair() {
     int fds[2];
     EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
     EXPECT_EQ(::fcntl(fds[0], F_SETFL, O_NONBLOCK), 0);  // as connect leaves its sockets
     peer = fds[1];
-    net.hooks.pause = [this](int) { ++pauses; };
-    net.hooks.closed = [this] { return window_closed; };
+    host.on_pause = [this](testhost::FakeHost&) { ++pauses; };
+    net.host = &host;
     link = std::make_unique<Link>(net, fds[0], nullptr);
   }
   ~Pair() {
@@ -60,7 +61,7 @@ TEST(ReadLine, LineEndsAndACarriageReturnInside) {
 TEST(ReadLine, LinesAcrossManyBufferFills) {
   Pair p;
   const std::string long_line(3 * kReceiveBufferSize + 17, 'z');
-  p.net.hooks.pause = nullptr;  // real pauses: the writer needs the time
+  p.net.host = nullptr;  // real pauses: the writer needs the time
   std::thread writer([&] { p.put(long_line + "\r\nfim\n"); });
   std::string line;
   EXPECT_EQ(read_line(*p.link, line, 30), LineResult::line);
@@ -102,8 +103,8 @@ TEST(ReadLine, SilenceEndsAfterTenPollsASecond) {
 
 TEST(ReadLine, ClosedWindowEndsAnUnlimitedWait) {
   Pair p;
-  p.net.hooks.pause = [&](int) {
-    if (++p.pauses == 5) p.window_closed = true;
+  p.host.on_pause = [&](testhost::FakeHost& h) {
+    if (++p.pauses == 5) h.ended = true;
   };
   std::string line;
   EXPECT_EQ(read_line(*p.link, line, 0), LineResult::timed_out);

@@ -4,6 +4,7 @@
 
 #include "automation/automation.h"
 #include "fixture.h"
+#include "../fake_host.h"
 
 namespace {
 
@@ -18,7 +19,8 @@ plat::RecordingDesktop* attach_desktop(Session& s) {
   desk->stack.push_back({7, {true, true, false, "Janela de Teste"}, {50, 30, 450, 330}, 5});
   desk->front = 7;
   a->desktop = std::move(d);
-  a->pause = [](int) {};
+  static testhost::FakeHost no_waits;  // DIGITA's pauses pass no time here
+  a->host = &no_waits;
   s.in().automation = a;
   return desk;
 }

@@ -143,14 +143,17 @@ TEST(LeConsole, DiscardingForms) {
   EXPECT_EQ(s.in().console->key_count(), 0);
 }
 
-TEST(LeConsole, PasswordIsBlackOnBlack) {
-  Session s("abc\r");
+// The answer is never written anywhere, only blanks black on black; each key taken clicks.
+TEST(LeConsole, PasswordIsNeverWrittenAndEachKeyClicks) {
+  Session s("ab\x7f" "c\x01\r");
   ASSERT_TRUE(rl::execute_statement(s.in(), "le senha a", false));
+  EXPECT_EQ(s.var("a"), "ac");
   const zn::Console& c = *s.in().console;
-  EXPECT_EQ(c.char_at(0, 0), 'a');
+  EXPECT_EQ(c.screen_text(), "");
+  for (int col = 0; col < 3; ++col) EXPECT_EQ(c.char_at(col, 0), ' ') << col;
   EXPECT_EQ(c.attr_at(0, 0), 0);
   EXPECT_EQ(c.attribute(), 15);
-  EXPECT_EQ(s.speech_log(), "");
+  EXPECT_EQ(s.speech_log(), "click\nclick\nclick\nclick\n") << "a, b, Backspace, c; not Ctrl+A";
 }
 
 TEST(Checa, Forms) {

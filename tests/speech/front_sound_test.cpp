@@ -106,7 +106,7 @@ TEST(Midi, OpenResetsNotesGoOutAndProgramChangeFailuresAreShown) {
   zn::Console con;
   con.set_backend(std::make_unique<CueBackend>());
   speech::Speech s;
-  s.console = &con;
+  speech::attach_console(s, con);
   auto rec = std::make_unique<plat::MidiRecorder>();
   plat::MidiRecorder* r = rec.get();
   s.midi.layer = std::move(rec);

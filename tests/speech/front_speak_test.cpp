@@ -306,7 +306,7 @@ TEST_F(FrontSpeakTest, AVoiceThatCannotOpenIsFatal) {
     zn::Console fresh;
     fresh.set_backend(std::make_unique<CueBackend>());
     fresh.set_quit_handler([this](int code) { quits.push_back(code); });
-    s.console = &fresh;
+    speech::attach_console(s, fresh);
     quits.clear();
     if (!c.rules) std::filesystem::remove(dir.path + "/difones/regras.rgr");
     dir.file("windows/ZUNAPE.INI", std::string("[SINTETIZADOR]\r\nDIFONES3=") + c.database +
@@ -317,7 +317,7 @@ TEST_F(FrontSpeakTest, AVoiceThatCannotOpenIsFatal) {
     EXPECT_EQ(fresh.screen_text(), c.screen);
     EXPECT_EQ(quits, std::vector<int>{0}) << "the console is closed and the program ends";
     EXPECT_EQ(fresh.key_count(), 0) << "the line was read up to Enter";
-    s.console = &con;
+    speech::attach_console(s, con);
   }
 }
 

@@ -37,7 +37,7 @@ TEST(PulseStop, AKeyFlushesTheServerAndEndsTheSound) {
   con.set_quit_handler([](int) {});
   LayerTimes times;
   speech::WavePlayer p;
-  p.console = &con;
+  p.host = &con;
   speech::set_audio_layer(p, std::make_unique<TimedLayer>(std::move(pulse), times));
 
   TempDir dir;

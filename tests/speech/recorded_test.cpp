@@ -187,7 +187,7 @@ class RecordedTest : public ::testing::Test {
     con.set_quit_handler([](int) {});
     drives.roots['c' - 'a'] = dir.path;
     config.drives = &drives;
-    s.console = &con;
+    speech::attach_console(s, con);
     s.config = &config;
     s.letters_dir = "c:\\letras\\";
     speech::set_audio_layer(s.wave, std::make_unique<RecordingLayer>(rec));

@@ -87,14 +87,27 @@ TEST_F(ReviewTest, FieldsAreColourRunsBetweenSeparators) {
   EXPECT_EQ(review("tc"), "beep\n");
 }
 
+TEST_F(ReviewTest, FieldKeepsCapitalAccentedLetters) {
+  screen({"S\xC3O JO\xC3O | fim"}, 1, 1);
+  EXPECT_EQ(review("\033[1;5P"), "text S\xC3\x83O\ntext JO\xC3\x83O\n");
+}
+
+TEST_F(ReviewTest, SearchIgnoresLetterCaseAndFoldsAccentedLetters) {
+  screen({"", "P\xE3o com A\xC7\xDA" "CAR e mel"}, 1, 1);
+  s.review.search = "a\xE7\xFA" "car";  // typed in small letters
+  EXPECT_EQ(review("\033[15;5~\x0b"), "click\ntext P\xC3\xA3o\ntext com\ntext A\xC3\x87\xC3\x9A" "CAR\ntext e\n"
+                                       "text mel\ntext 2 9\nfragment _dois\nfragment _nove\n");
+}
+
 TEST_F(ReviewTest, SearchFromTheCursorAndAgain) {
   screen({"alvo antes", "xx alvo", "", "um alvo aqui"}, 4, 2);
-  // Found on the cursor's row at column 4, then again further down.
-  EXPECT_EQ(review("\033[15~alvo\r\x0b"),
-            "text Qual texto\n" + chars("alvo") + "click\ntext 2 4\nfragment _dois\nfragment _quatro\n");
+  // Found on the cursor's row at column 4 and the line read, then again further down.
+  EXPECT_EQ(review("\033[15~alvo\r\x0b"), "text Qual texto\n" + chars("alvo") +
+                                              "click\nchar 120\nchar 120\ntext alvo\ntext 2 4\nfragment _dois\nfragment _quatro\n");
   EXPECT_EQ(s.review.search, "alvo");
   con.go_to(4, 2);
-  EXPECT_EQ(review("\033[15;5~\x0b"), "click\ntext 4 4\nfragment _quatro\nfragment _quatro\n");
+  EXPECT_EQ(review("\033[15;5~\x0b"),
+            "click\ntext um\ntext alvo\ntext aqui\ntext 4 4\nfragment _quatro\nfragment _quatro\n");
   // Backspace takes back a character; Esc gives up and keeps the text.
   con.go_to(4, 2);
   EXPECT_EQ(review("\033[15~ab\x7f\033\033"), "text Qual texto\nchar 97\nchar 98\nfragment _DEL\nchar 98\n");

@@ -160,7 +160,7 @@ struct FrontRig {
     con.set_quit_handler([](int) {});
     drives.roots['c' - 'a'] = dir.path;
     config.drives = &drives;
-    s.console = &con;
+    speech::attach_console(s, con);
     s.config = &config;
     speech::set_audio_layer(s.wave, std::make_unique<RecordingLayer>(rec));
     log_path = dir.path + "/speech.log";

@@ -78,7 +78,7 @@ class TypistTest : public ::testing::Test {
     con.set_quit_handler([this](int code) { quits.push_back(code); });
     drives.roots['c' - 'a'] = dir.path;
     config.drives = &drives;
-    s.console = &con;
+    speech::attach_console(s, con);
     s.config = &config;
     speech::set_audio_layer(s.wave, std::make_unique<sound_test::RecordingLayer>(rec));
     log_path = dir.path + "/speech.log";

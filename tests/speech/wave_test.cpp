@@ -18,7 +18,7 @@ class WaveTest : public ::testing::Test {
     con.set_backend(std::move(b));
     con.set_quit_handler([](int) {});
     speech::set_audio_layer(p, std::make_unique<RecordingLayer>(rec));
-    p.console = &con;
+    p.host = &con;
   }
   std::vector<size_t> write_sizes() const {
     std::vector<size_t> s;

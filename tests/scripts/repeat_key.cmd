@@ -1,0 +1,4 @@
+escreve "Bom dia"
+espera milisegundos 300
+le $x
+escreve "lido " $x
