@@ -51,11 +51,16 @@ bool match_group(std::string_view word, size_t cursor, const std::string& match)
 }
 
 // Read from its last character to its first, stepping left from just before the group.
-bool match_left(std::string_view word, long j, const std::string& context) {
+// An apostrophe consumes nothing: it asks that the group hold the word's stressed vowel,
+// which decides the vowel's quality (a nasal a, a glide i) where the letters alone cannot.
+bool match_left(std::string_view word, long j, const std::string& context, bool stressed) {
   for (size_t k = context.size(); k-- > 0;) {
     char s = context[k];
     bool exists = j >= 0;
     switch (s) {
+      case '\'':
+        if (!stressed) return false;
+        break;
       case '#':
         if (!exists || !is_vowel(at(word, j))) return false;
         --j;
@@ -123,12 +128,15 @@ bool match_right(std::string_view word, long j, const std::string& context) {
   return true;
 }
 
-const Rule* applicable_rule(const RuleTable& t, std::string_view word, size_t cursor) {
+// tonic is the 1-based position of the stressed vowel, < 1 for none.
+const Rule* applicable_rule(const RuleTable& t, std::string_view word, size_t cursor, int tonic) {
   const std::vector<Rule>* chain = rule_chain(t, at(word, static_cast<long>(cursor)));
   if (!chain) return nullptr;
   for (const Rule& r : *chain) {
     if (!match_group(word, cursor, r.match)) continue;
-    if (!match_left(word, static_cast<long>(cursor) - 1, r.left)) continue;
+    const bool stressed = tonic >= 1 && static_cast<size_t>(tonic) > cursor &&
+                          static_cast<size_t>(tonic) <= cursor + r.match.size();
+    if (!match_left(word, static_cast<long>(cursor) - 1, r.left, stressed)) continue;
     if (!match_right(word, static_cast<long>(cursor + r.match.size()), r.right)) continue;
     return &r;
   }
@@ -143,19 +151,30 @@ bool is_pause_character(char c) {
   return std::string_view(" !(),.:;?").find(c) != std::string_view::npos;
 }
 
+bool is_voiced_consonant(std::string_view phoneme) {
+  static constexpr std::string_view kVoiced[] = {"b", "d", "g", "v", "z", "j", "m", "n", "nh",
+                                                  "l", "lh", "r", "rr", "dj"};
+  for (std::string_view v : kVoiced)
+    if (phoneme == v) return true;
+  return false;
+}
+
 // The last phoneme of the word before a vowel-initial word: r2 becomes the tap, s2 voices.
+// A final s is voiced before a voiced consonant too ("mais bonito", "as janelas"), as the
+// rules voice it inside a word.
 void voice_across_words(std::vector<std::string>& lines) {
   for (size_t m = 3; m + 1 < lines.size(); ++m) {
     if (lines[m].empty() || lines[m][0] != ';') continue;
     std::string_view next = lines[m + 1];
     if (!next.empty() && next[0] == '>') next.remove_prefix(1);
     if (!next.empty() && next[0] == '\xA8') next.remove_prefix(1);
-    if (next.empty() || std::string_view("aeiouwy").find(next[0]) == std::string_view::npos) continue;
+    const bool vowel = !next.empty() && std::string_view("aeiouwy").find(next[0]) != std::string_view::npos;
+    if (!vowel && !is_voiced_consonant(next)) continue;
     std::string& last = lines[m - 2];
     size_t mark = 0;
     while (mark < last.size() && (last[mark] == '>' || last[mark] == '\xA8')) ++mark;
     std::string_view symbol = std::string_view(last).substr(mark);
-    if (symbol == "r2") last = last.substr(0, mark) + "r";
+    if (symbol == "r2" && vowel) last = last.substr(0, mark) + "r";
     else if (symbol == "s2") last = last.substr(0, mark) + "z";
   }
 }
@@ -174,7 +193,7 @@ void convert_word(const Language& l, std::string_view word, int tonic,
   std::string current;
   size_t cursor = 0;
   while (cursor < word.size()) {
-    const Rule* r = applicable_rule(l.rules, word, cursor);
+    const Rule* r = applicable_rule(l.rules, word, cursor, tonic);
     if (!r) {
       ++cursor;
       continue;

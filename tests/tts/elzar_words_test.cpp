@@ -134,7 +134,8 @@ TEST_F(ElzarWords, StressAndStressedVowelOfTheCommonestWords) {
     std::string quality;
     for (const std::string& p : got.phonemes)
       if (p[0] == '>') {
-        quality = quality_of(p.substr(1));
+        // a mark that ends the stress may follow the tonic mark; the timing drops it
+        quality = quality_of(p.substr(p.size() > 1 && p[1] == '\xA8' ? 2 : 1));
         break;
       }
     const int letter = got.stressed_letter;

@@ -12,6 +12,7 @@
 
 #include "tts/uttsInic.h"
 #include "tts/uttsPortug.h"
+#include "tts/uttsProsodia.h"
 
 namespace {
 
@@ -106,6 +107,27 @@ TEST(G2pConvert, EveryContextSymbol) {
   }
 }
 
+// The apostrophe of a left context asks for the group that holds the stressed vowel and
+// reads no letter.
+TEST(G2pConvert, StressedGroupSymbol) {
+  Language l = language_of("K'(A)=x|\n'(A)=am|\n(A)=@|\n'(OU)=o&w|\n(OU)=u|\n(B)=b|\n(K)=k|\n");
+  const struct {
+    const char* word;
+    int tonic;
+    const char* phonemes;
+  } cases[] = {
+      {"BABA", 2, "b >am b @"},
+      {"BABA", 4, "b @ b >am"},
+      {"BABA", 0, "b @ b @"},      // no stress at all
+      {"BABA", 3, "b @ >b @"},     // the stressed letter has no rule of its own
+      {"BOU", 2, "b >o w"},        // a group of letters
+      {"BOU", 1, ">b u"},
+      {"KA", 2, "k >x"},           // the apostrophe consumed nothing: K is still matched
+      {"BA", 2, "b >am"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(converted(l, c.word, c.tonic), c.phonemes) << c.word << " " << c.tonic;
+}
+
 TEST(G2pConvert, TonicMarkAndSplitPhonemes) {
   Language l = language_of("(A)=a&y|\n(B)=b|\n(C)=k|\n(H)=|\n(L)=abcdefghijklmnop|\n");
   // & gives two lines; the mark stands before the first of them.
@@ -130,7 +152,7 @@ TEST(G2pConvert, OutputEndingInSeparatorGivesAnEmptyPhonemeLine) {
 
 const char* const kSmallRules =
     "(A)=a|\n(E)=e|\n(I)=i|\n(O)=o|\n(U)=u|\n(M)=m|\n(L)=l|\n(T)=t|\n(K)=k|\n(N)=n|\n"
-    "(S)[=s2|\n(S)=s|\n(R)[=r2|\n(R)=r|\n(X)=ks|\n";
+    "(S)[=s2|\n(S)=s|\n(R)[=r2|\n(R)=r|\n(X)=ks|\n(D)=\xA8" "d|\n";
 
 TEST(G2pConvert, ListWithMarkersPausesAndEmptyWords) {
   Language l = language_of(kSmallRules);
@@ -181,9 +203,14 @@ TEST(G2pConvert, VoicingAcrossWords) {
   };
   EXPECT_EQ(last_of_first("mas", "ela"), "z");   // next word begins with ">e"
   EXPECT_EQ(last_of_first("mar", "ou"), "r");
-  EXPECT_EQ(last_of_first("mas", "nem"), "s2"); // a consonant
+  EXPECT_EQ(last_of_first("mas", "tem"), "s2"); // a voiceless consonant
   EXPECT_EQ(last_of_first("mar", "tal"), "r2");
-  EXPECT_EQ(last_of_first("mas", "xa"), "s2");
+  EXPECT_EQ(last_of_first("mas", "kam"), "s2");
+  // A voiced consonant voices the s; the r keeps closing its syllable.
+  EXPECT_EQ(last_of_first("mas", "nem"), "z");
+  EXPECT_EQ(last_of_first("mas", "lata"), "z");
+  EXPECT_EQ(last_of_first("mar", "nem"), "r2");
+  EXPECT_EQ(last_of_first("mas", "dal"), "z");  // behind the mark that ends the stress
   // A pause between them stops it.
   Lines out = elzar::uttsPortug(l, {"555|mas", "555|,", "555|ela"});
   EXPECT_EQ(out[3], "s2");
@@ -228,8 +255,20 @@ class G2pShippedData : public ::testing::Test {
   std::string say(const std::string& cp1252_word) {
     Lines out = elzar::uttsPortug(lang_, {"555|" + cp1252_word});
     std::string joined;
-    for (const std::string& line : out) {
+    for (std::string line : out) {
       if (line.empty() || line[0] == ';' || line == "__") continue;
+      const size_t mark = line.find('\xA8');
+      if (mark != std::string::npos && mark <= 1) line.erase(mark, 1);
+      joined += (joined.empty() ? "" : " ") + line;
+    }
+    return joined;
+  }
+  // The word timed with every phoneme at 100 ms: the lengthened ones read 145.
+  std::string timed(const std::string& cp1252_word) {
+    elzar::Prosody p;
+    std::string joined;
+    for (const std::string& line : elzar::timing(p, elzar::uttsPortug(lang_, {"555|" + cp1252_word}), 1.0, 1.0)) {
+      if (line.empty() || line[0] == ';' || line[0] == '_') continue;
       joined += (joined.empty() ? "" : " ") + line;
     }
     return joined;
@@ -245,6 +284,7 @@ TEST_F(G2pShippedData, RulesWriteOnlyTheVoicesPhonemes) {
       EXPECT_LE(r.output.size(), elzar::kRuleOutputUsed) << r.match;
       std::string name;
       for (char c : r.output + "&") {
+        if (c == '\xA8' && name.empty()) continue;  // the mark that ends the stress
         if (c != '&') {
           name += c;
           continue;
@@ -292,6 +332,7 @@ TEST_F(G2pShippedData, AliasesReadAsWords) {
       if (end == std::string::npos) end = said.size();
       std::string p = said.substr(at, end - at);
       if (!p.empty() && p[0] == '>') p.erase(0, 1);
+      if (!p.empty() && p[0] == '\xA8') p.erase(0, 1);
       EXPECT_EQ(voice_phonemes().count(p), 1u) << word << ": " << said;
       at = end + 1;
     }
@@ -308,21 +349,21 @@ TEST_F(G2pShippedData, RegularSpelling) {
       {"casa", "k >a z @"},
       {"ca\xE7" "a", "k >a s @"},
       {"chuva", "x >u v @"},
-      {"gente", "j >em tx i"},
+      {"gente", "j >em n tx i"},
       {"guerra", "g >eh rr @"},
-      {"ag\xFC" "entar", "a g w em t >a r2"},
+      {"ag\xFC" "entar", "a g w em n t >a r2"},
       {"quase", "k w >a z i"},
       {"aquilo", "a k >i l u"},
       {"passo", "p >a s u"},
       {"filho", "f >i lh u"},
-      {"banho", "b >a nh u"},
+      {"banho", "b >am nh u"},
       {"carro", "k >a rr u"},
       {"rato", "rr >a t u"},
       {"honra", ">om rr @"},
       {"mal", "m >a w"},
       {"porta", "p >oh r2 t @"},
       {"mas", "m >a s2"},
-      {"leite", "l >e i tx i"},
+      {"leite", "l >e y tx i"},
       {"cidade", "s i d >a dj i"},
       {"tia", "tx >i @"},
       {"caf\xE9", "k a f >eh"},
@@ -330,18 +371,45 @@ TEST_F(G2pShippedData, RegularSpelling) {
       {"av\xF3", "a v >oh"},
       {"p\xE3o", "p >am w"},
       {"falam", "f >a l am w"},
-      {"tempo", "t >em p u"},
+      {"tempo", "t >em m p u"},
       {"fim", "f >im"},
       {"bom", "b >om"},
-      {"exame", "e z >a m i"},
-      {"caixa", "k >a i x @"},
+      {"exame", "e z >am m i"},
+      {"caixa", "k >a y x @"},
       {"texto", "t >e s2 t u"},
       {"xadrez", "x a d r >e s2"},
       {"sexo", "s >eh k s u"},     // alias
       {"t\xE1xis", "t >a k s i s2"},  // alias and its plural
       {"ele", ">e l i"},           // alias: closed e
+      // a before m or n: nasal under the stress, reduced before it
+      {"cama", "k >am m @"},
+      {"amor", "@ m >o r2"},
+      {"quitanda", "k i t >am n d @"},
+      {"da", "d a"},
+      // falling diphthongs and the glide before the last vowel after the stress
+      {"boi", "b >o y"},
+      {"c\xE9u", "s >eh w"},
+      {"praia", "p r >a y @"},
+      {"caiu", "k a >i w"},
+      {"fam\xEDlia", "f @ m >i l y @"},
+      {"\xE1gua", ">a g w @"},
+      {"p\xE9rola", "p >eh r o l @"},  // the open o of -ola only under the stress
+      {"mesmo", "m >e z m u"},          // s voiced before a voiced consonant
   };
   for (const SpokenCase& c : cases) EXPECT_EQ(say(c.word), c.phonemes) << c.word;
+}
+
+// The stress lengthens its own syllable, the consonants closing it included, and not the
+// syllables after it.
+TEST_F(G2pShippedData, TheStressLengthensItsOwnSyllable) {
+  const SpokenCase cases[] = {
+      {"casa", "k 100 a 145 z 100 @ 100"},
+      {"porta", "p 100 oh 145 r2 145 t 100 @ 100"},
+      {"praia", "p 100 r 100 a 145 y 145 @ 100"},
+      {"dia", "dj 100 i 145 @ 100"},
+      {"caf\xE9", "k 100 a 100 f 100 eh 145"},
+  };
+  for (const SpokenCase& c : cases) EXPECT_EQ(timed(c.word), c.phonemes) << c.word;
 }
 
 }  // namespace
